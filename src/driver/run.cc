@@ -1,0 +1,32 @@
+#include "driver/packet_dumper.h"
+
+void PacketDumper::Run(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage();
+    misused = true;
+    return;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '-') {
+      DumpPacket(arg);
+    } else if (arg[1] == 't') {
+      // "-t" turns the text on, "-t-" off; nothing after that is looked at.
+      printText = arg[2] != '-';
+    } else {
+      Print("\nUnknown switch: %s", arg);
+      misused = true;
+    }
+  }
+}
+
+void PacketDumper::PrintUsage() {
+  Print("\nUsage: tarnwick [-t] pktname pktname ...\n   -t  Print message text\n");
+}
+
+int PacketDumper::Finish() {
+  bool outputWritten = out.FinishedCleanly();
+  if (failed || !outputWritten) return kExitFailure;
+  if (misused) return kExitUsage;
+  return kExitOk;
+}

@@ -1,0 +1,12 @@
+#include "dump/escape.h"
+
+void EscapeBytes(const unsigned char* bytes, std::size_t count, char* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (IsControlByte(bytes[i])) {
+      out = AppendEscape(out, bytes[i]);
+    } else {
+      *out++ = static_cast<char>(bytes[i]);
+    }
+  }
+  *out = '\0';
+}

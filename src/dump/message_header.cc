@@ -1,0 +1,87 @@
+#include "driver/packet_dumper.h"
+#include "dump/escape.h"
+#include "packet/address.h"
+
+namespace {
+
+struct FlagLine {
+  std::size_t byteOffset;
+  std::uint8_t mask;
+  const char* label;
+};
+
+// One line per named attribute bit, in this order; unnamed bits show only
+// in the hexadecimal attribute bytes.
+constexpr FlagLine kFlagLines[] = {
+    {kFOffset, kIsKillSent, "F.IsKillSent:"},
+    {kFOffset, kIsFileAttached, "F.IsFileAttached:"},
+    {kFOffset, kIsFileRequest, "F.IsFileRequest:"},
+    {kFOffset, kIsTruncFile, "F.IsTruncFile:"},
+    {kFOffset, kIsKillFile, "F.IsKillFile:"},
+    {kROffset, kIsCrash, "R.IsCrash:"},
+    {kROffset, kIsHold, "R.IsHold:"},
+    {kROffset, kIsDirect, "R.IsDirect:"},
+    {kROffset, kIsExclusive, "R.IsExclusive:"},
+    {kROffset, kIsImmediate, "R.IsImmediate:"},
+    {kGOffset, kIsLocal, "G.IsLocal:"},
+    {kGOffset, kIsSent, "G.IsSent:"},
+    {kGOffset, kIsPrivate, "G.IsPrivate:"},
+    {kGOffset, kIsOrphan, "G.IsOrphan:"},
+};
+
+constexpr const char* kStringLabels[kStringCount] = {
+    "ReplyTo:", "MsgId:", "MsgFrom:", "MsgTo:", "MsgSubj:", "EchoArea:"};
+
+}  // namespace
+
+void PacketDumper::PrintMessageHeader(const MessageHeader& header,
+                                      const MessageStrings& strings) {
+  const unsigned char* bytes = header.bytes;
+  char address[kAddressTextSize];
+  Print("   %-14s %s", "OrigAddr:",
+        FormatAddress(address, LoadNetAddress(bytes + kMsgOrigAddrOffset)));
+  Print("   %-14s %s", "DestAddr:",
+        FormatAddress(address, LoadNetAddress(bytes + kMsgDestAddrOffset)));
+  Print("   %-14s %s", "WrittenAddr:",
+        FormatAddress(address, LoadNetAddress(bytes + kWrittenAddrOffset)));
+
+  Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u",
+        LoadLe16(bytes + kYearOffset), bytes[kDateByte1Offset],
+        bytes[kDateByte2Offset], bytes[kHourOffset], bytes[kTimeByte1Offset],
+        bytes[kTimeByte2Offset], bytes[kTimeByte3Offset]);
+  Print("   Attributes:    F=%02X R=%02X G=%02X", bytes[kFOffset],
+        bytes[kROffset], bytes[kGOffset]);
+  for (const FlagLine& flag : kFlagLines) {
+    if ((bytes[flag.byteOffset] & flag.mask) != 0) {
+      Print("   %-14s 1", flag.label);
+    }
+  }
+
+  // A string's count is what it occupies in the record, its length byte
+  // included, and its text shows every one of its bytes.
+  std::int32_t stringSize = 0;
+  char shown[kEscapeLength * (kStringSlotSize - 1) + 1];
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    std::int32_t count = 1 + strings.length[slot];
+    stringSize += count;
+    EscapeBytes(strings.text[slot], strings.length[slot], shown);
+    Print("   %-10s %-3d '%s'", kStringLabels[slot], count, shown);
+  }
+
+  std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);
+  std::uint16_t paths = LoadLe16(bytes + kPathsOffset);
+  std::uint32_t textBytes = LoadLe32(bytes + kTextBytesOffset);
+  std::uint32_t seenBySize = std::uint32_t{8} * seenBys;
+  std::uint32_t pathSize = std::uint32_t{8} * paths;
+  std::uint64_t totalSize = std::uint64_t{kMessageHeaderSize} +
+                            static_cast<std::uint64_t>(stringSize) + seenBySize +
+                            pathSize + textBytes;
+  Print("   ---");
+  Print(
+      "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
+      "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
+      "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh",
+      kMessageHeaderSize, kMessageHeaderSize, stringSize, stringSize, seenBys,
+      seenBySize, seenBySize, paths, pathSize, pathSize, textBytes, textBytes,
+      totalSize, totalSize);
+}

@@ -1,0 +1,73 @@
+#include <cstring>
+
+#include "driver/packet_dumper.h"
+#include "packet/address.h"
+
+namespace {
+
+constexpr std::uint16_t kAddressesPerLine = 5;
+
+}  // namespace
+
+bool PacketDumper::DumpNextMessage() {
+  // A file ends where its size says. Input that cannot tell its size (a
+  // pipe) ends when a record start finds no byte left.
+  if (position == fileSize) return false;
+  if (fileSize < 0 && AtEndOfInput()) return false;
+
+  Print("\nMessage at %ld %lXh\n", position, position);
+  if (!ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
+    return Fail("Can't read message header");
+  }
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    if (!ReadString(messageStrings.text[slot], kStringSlotSize,
+                    &messageStrings.length[slot])) {
+      return Fail("Error reading message header strings");
+    }
+  }
+  PrintMessageHeader(messageHeader, messageStrings);
+  if (!DumpAddressList("SeenBys", LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
+      !DumpAddressList("Paths", LoadLe16(messageHeader.bytes + kPathsOffset))) {
+    return Fail("Error reading address list");
+  }
+  return DumpMessageText();
+}
+
+bool PacketDumper::DumpAddressList(const char* label, std::uint16_t count) {
+  if (count == 0) return true;
+  Print("\n%s:", label);
+  // Five addresses of at most 23 characters, each after one space.
+  char line[200];
+  std::uint32_t left = count;
+  while (left > 0) {
+    std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
+    char* end = line;
+    for (std::uint32_t i = 0; i < group; ++i) {
+      unsigned char bytes[kNetAddressSize];
+      if (!ReadBytes(bytes, kNetAddressSize)) return false;
+      *end++ = ' ';
+      FormatAddress(end, LoadNetAddress(bytes));
+      end += std::strlen(end);
+    }
+    *end = '\0';
+    Print("  %s", line);
+    left -= group;
+  }
+  return true;
+}
+
+bool PacketDumper::DumpMessageText() {
+  if (printText) Print("\nMessage text:\n");
+  std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
+  while (left > 0) {
+    std::uint32_t chunk = left < static_cast<std::uint32_t>(kTextChunkSize)
+                              ? left
+                              : static_cast<std::uint32_t>(kTextChunkSize);
+    if (!ReadBytes(textBuffer, static_cast<std::int32_t>(chunk))) {
+      return Fail("Error reading message text");
+    }
+    if (printText) RenderTextChunk(textBuffer, chunk);
+    left -= chunk;
+  }
+  return true;
+}

@@ -1,0 +1,177 @@
+// The command line, packet files and the exit status, end to end.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "golden.h"
+#include "packet_builder.h"
+#include "run_tarnwick.h"
+
+namespace {
+
+using packet_builder::EncodePacket;
+using packet_builder::Header;
+using packet_builder::Record;
+using test_support::kBanner;
+using test_support::kHeaderBlock;
+using test_support::kRecordBlock;
+using test_support::kRecordLists;
+using test_support::kRecordText;
+using test_support::MessageAt;
+using test_support::Reading;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::RunTarnwick;
+using test_support::TempDir;
+
+const std::string kUsage =
+    "\nUsage: tarnwick [-t] pktname pktname ...\n   -t  Print message text\n\n";
+
+// a.pkt: one record; h.pkt: a header and no record.
+std::string DumpA(bool text) {
+  return Reading("a.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kRecordBlock +
+         kRecordLists + (text ? kRecordText : "");
+}
+const std::string kDumpH = Reading("h.pkt") + kHeaderBlock;
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string expected;  // after the banner
+  int status;
+};
+
+const Case kCases[] = {
+    {"NoArguments", {}, kUsage, 2},
+    {"SwitchOnly", {"-t"}, "", 0},
+    {"LoneMinus", {"-", "h.pkt"}, "\nUnknown switch: -\n" + kDumpH, 2},
+    {"UnknownSwitches",
+     {"-T", "--t", "-x", "h.pkt"},
+     "\nUnknown switch: -T\n\nUnknown switch: --t\n\nUnknown switch: -x\n" +
+         kDumpH,
+     2},
+    {"TextOn", {"-t", "a.pkt"}, DumpA(true), 0},
+    {"TextOnWithTrailingLetters", {"-tx", "a.pkt"}, DumpA(true), 0},
+    {"TextOffWithTrailingLetters", {"-t", "-t-x", "a.pkt"}, DumpA(false), 0},
+    {"SwitchActsOnLaterPaths",
+     {"a.pkt", "-t", "a.pkt", "-t-", "a.pkt", "-t"},
+     DumpA(false) + DumpA(true) + DumpA(false),
+     0},
+    {"MissingFileThenNext",
+     {"missing.pkt", "h.pkt"},
+     "\nCan't open file missing.pkt\n\n" + kDumpH,
+     1},
+    {"DirectoryIsFailedOpen", {"dir"}, "\nCan't open file dir\n\n", 1},
+    {"EmptyArgument", {""}, "\nCan't open file \n\n", 1},
+    {"WildcardIsAPlainName", {"*.pkt"}, "\nCan't open file *.pkt\n\n", 1},
+    {"FailureOutranksMisuse",
+     {"-q", "missing.pkt"},
+     "\nUnknown switch: -q\n\nCan't open file missing.pkt\n\n",
+     1},
+    {"EmptyFileIsRejectedHeader",
+     {"empty.pkt"},
+     Reading("empty.pkt") + "Can't read packet header\n",
+     1},
+};
+
+class CommandLineTest : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    dir_.Write("a.pkt", EncodePacket(Header(), {Record()}));
+    dir_.Write("h.pkt", EncodePacket(Header(), {}));
+    dir_.Write("empty.pkt", "");
+    mkdir((dir_.path() + "/dir").c_str(), 0700);
+  }
+  TempDir dir_;
+};
+
+TEST_P(CommandLineTest, WholeOutputAndStatus) {
+  RunOptions options;
+  options.workDir = dir_.path();
+  RunResult result = RunTarnwick(GetParam().args, options);
+  EXPECT_EQ(result.out, kBanner + GetParam().expected);
+  EXPECT_EQ(result.status, GetParam().status);
+}
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, CommandLineTest, testing::ValuesIn(kCases),
+                         CaseName);
+
+TEST(OutputTest, UnwritableOutputFailsTheRun) {
+  TempDir dir;
+  dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
+  RunOptions options;
+  options.workDir = dir.path();
+  options.stdoutPath = "/dev/full";
+  EXPECT_EQ(RunTarnwick({"-t", "a.pkt"}, options).status, 1);
+  EXPECT_EQ(RunTarnwick({}, options).status, 1);
+}
+
+// Writes the bytes a few at a time, pausing between writes, so that reads
+// come back short although more is on its way.
+void Trickle(int fd, const std::string& bytes, std::size_t step) {
+  for (std::size_t at = 0; at < bytes.size(); at += step) {
+    std::size_t n = std::min(step, bytes.size() - at);
+    if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  close(fd);
+}
+
+TEST(PipeTest, PacketThroughAPipeDumpsAsTheFileDoes) {
+  Record second;
+  second.text = std::string(2500, 'x');
+  std::string packet = EncodePacket(Header(), {Record(), second, Record()});
+  TempDir dir;
+  dir.Write("p.pkt", packet);
+  RunOptions fromFile;
+  fromFile.workDir = dir.path();
+  RunResult file = RunTarnwick({"-t", "p.pkt"}, fromFile);
+  ASSERT_EQ(file.status, 0);
+
+  for (std::size_t step : {1, 3, 7, 64}) {
+    RunOptions fromPipe;
+    fromPipe.feedStdin = [&](int fd) { Trickle(fd, packet, step); };
+    RunResult pipe = RunTarnwick({"-t", "/dev/stdin"}, fromPipe);
+    std::string expected = file.out;
+    expected.replace(expected.find("p.pkt"), 5, "/dev/stdin");
+    EXPECT_EQ(pipe.out, expected) << "step " << step;
+    EXPECT_EQ(pipe.status, 0) << "step " << step;
+  }
+}
+
+TEST(PipeTest, BytesThatMakeNoWholeRecordFailInAPipe) {
+  std::string packet = EncodePacket(Header(), {Record()}) + "abc";
+  RunOptions options;
+  options.feedStdin = [&](int fd) { Trickle(fd, packet, 5); };
+  RunResult result = RunTarnwick({"/dev/stdin"}, options);
+  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock +
+                            MessageAt("126 7Eh") + kRecordBlock + kRecordLists +
+                            MessageAt("266 10Ah") +
+                            "Can't read message header\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(PipeTest, EmptyPipeIsAShortHeader) {
+  RunOptions options;
+  options.feedStdin = [](int fd) { close(fd); };
+  RunResult result = RunTarnwick({"/dev/stdin"}, options);
+  EXPECT_EQ(result.out,
+            kBanner + Reading("/dev/stdin") + "Can't read packet header\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace

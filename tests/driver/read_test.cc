@@ -1,0 +1,100 @@
+// Exact-count reads and their position accounting.
+
+#include <cstdio>
+#include <string>
+
+#include "driver/packet_dumper.h"
+#include "gtest/gtest.h"
+#include "run_tarnwick.h"
+
+namespace {
+
+using test_support::TempDir;
+
+class ReadTest : public testing::Test {
+ protected:
+  // Opens a file holding bytes; output of the dumper is thrown away.
+  void Open(const std::string& bytes) {
+    ASSERT_TRUE(dumper_.OpenPacket(dir_.Write("f", bytes).c_str()));
+  }
+  void TearDown() override { dumper_.ClosePacket(); }
+
+  TempDir dir_;
+  std::FILE* sink_ = std::tmpfile();
+  PacketDumper dumper_{sink_};
+};
+
+TEST_F(ReadTest, ReadBytesAddsTheCountWhateverHappens) {
+  Open("abcdef");
+  unsigned char buffer[16] = {};
+  EXPECT_TRUE(dumper_.ReadBytes(buffer, 0));
+  EXPECT_EQ(dumper_.Position(), 0);
+  EXPECT_TRUE(dumper_.ReadBytes(buffer, 4));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "abcd");
+  EXPECT_EQ(dumper_.Position(), 4);
+  EXPECT_FALSE(dumper_.ReadBytes(buffer, 3));  // two bytes are left
+  EXPECT_EQ(dumper_.Position(), 7);
+  EXPECT_FALSE(dumper_.ReadBytes(buffer, 1));
+  EXPECT_EQ(dumper_.Position(), 8);
+}
+
+TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
+  // 64 KiB of read-ahead: every 1000-byte read must come back whole and in
+  // order, however the refills fall.
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
+  Open(bytes);
+  unsigned char buffer[1000];
+  for (std::size_t at = 0; at + 1000 <= bytes.size(); at += 1000) {
+    ASSERT_TRUE(dumper_.ReadBytes(buffer, 1000)) << at;
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer), 1000),
+              bytes.substr(at, 1000)) << at;
+  }
+  EXPECT_TRUE(dumper_.ReadBytes(buffer, 0));
+  EXPECT_FALSE(dumper_.ReadBytes(buffer, 1));
+  EXPECT_EQ(dumper_.Position(), 200001);
+}
+
+TEST_F(ReadTest, ReadStringAccounting) {
+  std::string bytes;
+  bytes += '\0';                                      // empty string
+  bytes += '\3';
+  bytes += std::string("a\0b", 3);                    // holds a zero byte
+  bytes += '\xff';
+  bytes += std::string(255, 'z');                     // longest string
+  bytes += '\5';
+  bytes += "ab";                                      // cut short
+  Open(bytes);
+  unsigned char slot[256];
+  std::uint8_t length = 99;
+
+  EXPECT_TRUE(dumper_.ReadString(slot, 256, &length));
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(slot[0], 0);
+  EXPECT_EQ(dumper_.Position(), 1);
+
+  EXPECT_TRUE(dumper_.ReadString(slot, 256, &length));
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(slot), 4), std::string("a\0b\0", 4));
+  EXPECT_EQ(dumper_.Position(), 5);
+
+  EXPECT_TRUE(dumper_.ReadString(slot, 256, &length));
+  EXPECT_EQ(length, 255);
+  EXPECT_EQ(slot[254], 'z');
+  EXPECT_EQ(slot[255], 0);
+  EXPECT_EQ(dumper_.Position(), 261);
+
+  EXPECT_FALSE(dumper_.ReadString(slot, 256, &length));
+  EXPECT_EQ(dumper_.Position(), 267);
+}
+
+TEST_F(ReadTest, ReadStringRefusesALengthBeyondTheCapacity) {
+  Open(std::string("\4abcd", 5));
+  unsigned char slot[8] = {'q'};
+  std::uint8_t length = 0;
+  EXPECT_FALSE(dumper_.ReadString(slot, 4, &length));
+  EXPECT_EQ(dumper_.Position(), 1);
+  EXPECT_EQ(slot[0], 'q');
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The message header block: flag lines, string lines and the size summary.
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "golden.h"
+#include "packet_builder.h"
+#include "run_tarnwick.h"
+
+namespace {
+
+using packet_builder::EncodePacket;
+using packet_builder::Header;
+using packet_builder::Record;
+using test_support::kBanner;
+using test_support::kHeaderBlock;
+using test_support::MessageAt;
+using test_support::Reading;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::RunTarnwick;
+using test_support::TempDir;
+
+const std::string kAddressesAndDate =
+    "   OrigAddr:      1:100/7.3\n"
+    "   DestAddr:      1:100/1\n"
+    "   WrittenAddr:   1:100/7\n"
+    "   Year:          1998 12 31\n"
+    "   Hour:          23 59 58 0\n";
+
+const std::string kEmptyStrings =
+    "   ReplyTo:   1   ''\n"
+    "   MsgId:     1   ''\n"
+    "   MsgFrom:   1   ''\n"
+    "   MsgTo:     1   ''\n"
+    "   MsgSubj:   1   ''\n"
+    "   EchoArea:  1   ''\n";
+
+// A record with no lists and no text, so that the block is all it prints.
+Record Bare() {
+  Record record;
+  for (std::string& s : record.strings) s.clear();
+  record.seenBys.clear();
+  record.paths.clear();
+  record.text.clear();
+  return record;
+}
+
+std::string Summary(const std::string& stringSize, const std::string& total) {
+  return "   ---\n"
+         "   Header size:   43 2bh\n"
+         "   String size:   " + stringSize + "\n"
+         "   SeenBys:       n=0 size=0 0h\n"
+         "   Paths:         n=0 size=0 0h\n"
+         "   TextBytes:     0 0h\n"
+         "   Total size:    " + total + "\n";
+}
+
+struct Case {
+  const char* name;
+  Record record;
+  std::string block;  // the record's whole output after its offset lines
+  int status;
+};
+
+Record WithFlags(std::uint8_t f, std::uint8_t r, std::uint8_t g) {
+  Record record = Bare();
+  record.f = f;
+  record.r = r;
+  record.g = g;
+  return record;
+}
+
+Record WithStrings(std::vector<std::string> strings) {
+  Record record = Bare();
+  for (std::size_t i = 0; i < strings.size(); ++i) record.strings[i] = strings[i];
+  return record;
+}
+
+Record WithLyingCounts() {
+  Record record = Bare();
+  record.seenByCount = 65535;
+  record.pathCount = 65535;
+  record.textBytes = 4294967295LL;
+  return record;
+}
+
+const Case kCases[] = {
+    {"NoFlags", WithFlags(0, 0, 0),
+     kAddressesAndDate + "   Attributes:    F=00 R=00 G=00\n" + kEmptyStrings +
+         Summary("6 6h", "49 31h"),
+     0},
+    {"AllFlags", WithFlags(0xFF, 0xFF, 0xFF),
+     kAddressesAndDate +
+         "   Attributes:    F=FF R=FF G=FF\n"
+         "   F.IsKillSent:  1\n"
+         "   F.IsFileAttached: 1\n"
+         "   F.IsFileRequest: 1\n"
+         "   F.IsTruncFile: 1\n"
+         "   F.IsKillFile:  1\n"
+         "   R.IsCrash:     1\n"
+         "   R.IsHold:      1\n"
+         "   R.IsDirect:    1\n"
+         "   R.IsExclusive: 1\n"
+         "   R.IsImmediate: 1\n"
+         "   G.IsLocal:     1\n"
+         "   G.IsSent:      1\n"
+         "   G.IsPrivate:   1\n"
+         "   G.IsOrphan:    1\n" +
+         kEmptyStrings + Summary("6 6h", "49 31h"),
+     0},
+    {"UnnamedBitsOnly", WithFlags(0xE0, 0xE0, 0xF0),
+     kAddressesAndDate + "   Attributes:    F=E0 R=E0 G=F0\n" + kEmptyStrings +
+         Summary("6 6h", "49 31h"),
+     0},
+    {"LongestAndEmptyStrings",
+     WithStrings({std::string(255, 'r'), "", "Sysop", "", "", "ECHO"}),
+     kAddressesAndDate + "   Attributes:    F=21 R=02 G=05\n"
+         "   F.IsKillSent:  1\n   R.IsHold:      1\n"
+         "   G.IsLocal:     1\n   G.IsPrivate:   1\n"
+         "   ReplyTo:   256 '" + std::string(255, 'r') + "'\n"
+         "   MsgId:     1   ''\n"
+         "   MsgFrom:   6   'Sysop'\n"
+         "   MsgTo:     1   ''\n"
+         "   MsgSubj:   1   ''\n"
+         "   EchoArea:  5   'ECHO'\n" +
+         Summary("270 10eh", "313 139h"),
+     0},
+    {"ZeroAndControlBytesInStrings",
+     WithStrings({"", std::string("1:2/3\0abc", 9), "a\rb", "x\ny",
+                  "\x1b[31m100% 'ok'\x7f\x80\xff", std::string("\0", 1)}),
+     kAddressesAndDate + "   Attributes:    F=21 R=02 G=05\n"
+         "   F.IsKillSent:  1\n   R.IsHold:      1\n"
+         "   G.IsLocal:     1\n   G.IsPrivate:   1\n"
+         "   ReplyTo:   1   ''\n"
+         "   MsgId:     10  '1:2/3<00>abc'\n"
+         "   MsgFrom:   4   'a<cr>b'\n"
+         "   MsgTo:     4   'x<nl>y'\n"
+         "   MsgSubj:   18  '<27>[31m100% 'ok'\x7f\x80\xff'\n"
+         "   EchoArea:  2   '<00>'\n" +
+         Summary("39 27h", "82 52h"),
+     0},
+    // The block is the header's claims; the lists then fail at once.
+    {"LyingCountsAtTheirLimits", WithLyingCounts(),
+     kAddressesAndDate + "   Attributes:    F=21 R=02 G=05\n"
+         "   F.IsKillSent:  1\n   R.IsHold:      1\n"
+         "   G.IsLocal:     1\n   G.IsPrivate:   1\n" +
+         kEmptyStrings +
+         "   ---\n"
+         "   Header size:   43 2bh\n"
+         "   String size:   6 6h\n"
+         "   SeenBys:       n=65535 size=524280 7FFF8h\n"
+         "   Paths:         n=65535 size=524280 7FFF8h\n"
+         "   TextBytes:     4294967295 FFFFFFFFh\n"
+         "   Total size:    4296015904 100100020h\n"
+         "\nSeenBys:\nError reading address list\n",
+     1},
+};
+
+class MessageHeaderTest : public testing::TestWithParam<Case> {};
+
+TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
+  TempDir dir;
+  dir.Write("m.pkt", EncodePacket(Header(), {GetParam().record}));
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult result = RunTarnwick({"m.pkt"}, options);
+  EXPECT_EQ(result.out, kBanner + Reading("m.pkt") + kHeaderBlock +
+                            MessageAt("126 7Eh") + GetParam().block);
+  EXPECT_EQ(result.status, GetParam().status);
+}
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Block, MessageHeaderTest, testing::ValuesIn(kCases),
+                         CaseName);
+
+// A full 65535-address list is read and printed in lines of five.
+TEST(AddressListTest, FullListOf65535) {
+  Record record = Bare();
+  for (int i = 0; i < 65535; ++i) {
+    record.seenBys.push_back({static_cast<std::uint16_t>(i % 7),
+                              static_cast<std::uint16_t>(i), 65535, 65535});
+  }
+  TempDir dir;
+  dir.Write("m.pkt", EncodePacket(Header(), {record}));
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult result = RunTarnwick({"m.pkt"}, options);
+  std::string lists = "\nSeenBys:\n";
+  for (int i = 0; i < 65535; ++i) {
+    lists += (i % 5 == 0 ? "   " : " ") + std::to_string(i % 7) + ":" +
+             std::to_string(i) + "/65535.65535" + (i % 5 == 4 ? "\n" : "");
+  }
+  EXPECT_EQ(result.out,
+            kBanner + Reading("m.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                kAddressesAndDate +
+                "   Attributes:    F=21 R=02 G=05\n"
+                "   F.IsKillSent:  1\n   R.IsHold:      1\n"
+                "   G.IsLocal:     1\n   G.IsPrivate:   1\n" +
+                kEmptyStrings +
+                "   ---\n"
+                "   Header size:   43 2bh\n"
+                "   String size:   6 6h\n"
+                "   SeenBys:       n=65535 size=524280 7FFF8h\n"
+                "   Paths:         n=0 size=0 0h\n"
+                "   TextBytes:     0 0h\n"
+                "   Total size:    524329 80029h\n" +
+                lists);
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace

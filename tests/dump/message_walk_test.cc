@@ -1,0 +1,262 @@
+// The message walk: offsets, address lists, the text read in chunks, and
+// the failure lines of a record cut short, end to end.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "golden.h"
+#include "packet_builder.h"
+#include "run_tarnwick.h"
+
+namespace {
+
+using packet_builder::Address;
+using packet_builder::EncodePacket;
+using packet_builder::EncodeRecord;
+using packet_builder::Header;
+using packet_builder::Record;
+using test_support::kBanner;
+using test_support::kHeaderBlock;
+using test_support::kRecordBlock;
+using test_support::kRecordLists;
+using test_support::MessageAt;
+using test_support::Reading;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::RunTarnwick;
+using test_support::TempDir;
+
+// The default record's block up to its list and text sizes.
+const std::string kBlockTop = kRecordBlock.substr(0, kRecordBlock.find("   SeenBys:"));
+
+std::vector<Address> Addresses(std::uint16_t zone, int count) {
+  std::vector<Address> list;
+  for (int i = 1; i <= count; ++i) {
+    list.push_back({zone, zone, static_cast<std::uint16_t>(i), 0});
+  }
+  return list;
+}
+
+Record Lists(int seenBys, int paths, const std::string& text = "") {
+  Record record;
+  record.seenBys = Addresses(1, seenBys);
+  record.paths = Addresses(2, paths);
+  record.text = text;
+  return record;
+}
+
+std::string Packet(const std::vector<Record>& records) {
+  return EncodePacket(Header(), records);
+}
+
+std::string Xs(int count) { return std::string(static_cast<std::size_t>(count), 'x'); }
+
+// The rendering of one 1000-byte chunk of 'x': eleven lines of 86, one of 54.
+std::string ChunkOfXs() {
+  std::string lines;
+  for (int i = 0; i < 11; ++i) lines += Xs(86) + "\n";
+  return lines + Xs(54) + "\n";
+}
+
+struct Case {
+  const char* name;
+  bool text;
+  std::function<std::string()> packet;
+  std::string expected;  // after the packet header block
+  int status;
+};
+
+const Case kCases[] = {
+    {"TwoRecords", false, [] { return Packet({Record(), Record()}); },
+     MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
+         kRecordBlock + kRecordLists,
+     0},
+    {"ListsOfFiveAndSix", false, [] { return Packet({Lists(5, 6)}); },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=5 size=40 28h\n"
+         "   Paths:         n=6 size=48 30h\n"
+         "   TextBytes:     0 0h\n"
+         "   Total size:    149 95h\n"
+         "\nSeenBys:\n   1:1/1 1:1/2 1:1/3 1:1/4 1:1/5\n"
+         "\nPaths:\n   2:2/1 2:2/2 2:2/3 2:2/4 2:2/5\n   2:2/6\n",
+     0},
+    {"ListOfTenNoPaths", false, [] { return Packet({Lists(10, 0)}); },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=10 size=80 50h\n"
+         "   Paths:         n=0 size=0 0h\n"
+         "   TextBytes:     0 0h\n"
+         "   Total size:    141 8Dh\n"
+         "\nSeenBys:\n   1:1/1 1:1/2 1:1/3 1:1/4 1:1/5\n"
+         "   1:1/6 1:1/7 1:1/8 1:1/9 1:1/10\n",
+     0},
+    {"EmptyTextShowsOnlyTheHeading", true, [] { return Packet({Lists(0, 0)}); },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=0 size=0 0h\n"
+         "   Paths:         n=0 size=0 0h\n"
+         "   TextBytes:     0 0h\n"
+         "   Total size:    61 3Dh\n"
+         "\nMessage text:\n\n",
+     0},
+    {"TextOfTwoAndAHalfChunks", true,
+     [] { return Packet({Lists(0, 0, Xs(2500))}); },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=0 size=0 0h\n"
+         "   Paths:         n=0 size=0 0h\n"
+         "   TextBytes:     2500 9C4h\n"
+         "   Total size:    2561 A01h\n"
+         "\nMessage text:\n\n" +
+         ChunkOfXs() + ChunkOfXs() + Xs(86) + "\n" + Xs(86) + "\n" + Xs(86) +
+         "\n" + Xs(86) + "\n" + Xs(86) + "\n" + Xs(70) + "\n",
+     0},
+    {"EndsInsideMessageHeader", false,
+     [] { return Packet({Record()}) + EncodeRecord(Record()).substr(0, 30); },
+     MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
+         "Can't read message header\n",
+     1},
+    {"OneByteAfterTheLastRecord", false,
+     [] { return Packet({Record()}) + "\x1a"; },
+     MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
+         "Can't read message header\n",
+     1},
+    {"FortyTwoBytesAfterTheLastRecord", false,
+     [] { return Packet({Record()}) + std::string(42, '\0'); },
+     MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
+         "Can't read message header\n",
+     1},
+    {"EndsInsideStrings", false,
+     [] { return Packet({}) + EncodeRecord(Record()).substr(0, 50); },
+     MessageAt("126 7Eh") + "Error reading message header strings\n", 1},
+    {"EndsInsideSeenBys", false,
+     [] {
+       Record record = Lists(7, 0);
+       record.seenByCount = 12;
+       return Packet({record});
+     },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=12 size=96 60h\n"
+         "   Paths:         n=0 size=0 0h\n"
+         "   TextBytes:     0 0h\n"
+         "   Total size:    157 9Dh\n"
+         "\nSeenBys:\n   1:1/1 1:1/2 1:1/3 1:1/4 1:1/5\n"
+         "Error reading address list\n",
+     1},
+    {"EndsInsidePaths", false,
+     [] {
+       Record record = Lists(2, 1);
+       record.pathCount = 3;
+       return Packet({record});
+     },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=2 size=16 10h\n"
+         "   Paths:         n=3 size=24 18h\n"
+         "   TextBytes:     0 0h\n"
+         "   Total size:    101 65h\n"
+         "\nSeenBys:\n   1:1/1 1:1/2\n\nPaths:\nError reading address list\n",
+     1},
+    {"TextCutShortIsReadWithoutSwitch", false,
+     [] {
+       Record record;
+       record.text = Xs(1500);
+       record.textBytes = 2500;
+       return Packet({record});
+     },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=7 size=56 38h\n"
+         "   Paths:         n=2 size=16 10h\n"
+         "   TextBytes:     2500 9C4h\n"
+         "   Total size:    2633 A49h\n" +
+         kRecordLists + "Error reading message text\n",
+     1},
+    {"TextCutShortRendersWholeChunks", true,
+     [] {
+       Record record;
+       record.text = Xs(1500);
+       record.textBytes = 2500;
+       return Packet({record});
+     },
+     MessageAt("126 7Eh") + kBlockTop +
+         "   SeenBys:       n=7 size=56 38h\n"
+         "   Paths:         n=2 size=16 10h\n"
+         "   TextBytes:     2500 9C4h\n"
+         "   Total size:    2633 A49h\n" +
+         kRecordLists + "\nMessage text:\n\n" + ChunkOfXs() +
+         "Error reading message text\n",
+     1},
+};
+
+class MessageWalkTest : public testing::TestWithParam<Case> {};
+
+TEST_P(MessageWalkTest, WholeOutputAndStatus) {
+  TempDir dir;
+  dir.Write("m.pkt", GetParam().packet());
+  RunOptions options;
+  options.workDir = dir.path();
+  std::vector<std::string> args;
+  if (GetParam().text) args.push_back("-t");
+  args.push_back("m.pkt");
+  RunResult result = RunTarnwick(args, options);
+  EXPECT_EQ(result.out,
+            kBanner + Reading("m.pkt") + kHeaderBlock + GetParam().expected);
+  EXPECT_EQ(result.status, GetParam().status);
+}
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, MessageWalkTest, testing::ValuesIn(kCases),
+                         CaseName);
+
+// A sparse file of more than 4 GiB: the first record's text of 4294967295
+// zero bytes carries the second record past the 4 GiB mark.
+TEST(LargePacketTest, RecordPastFourGiB) {
+  TempDir dir;
+  Record huge = Lists(0, 0);
+  for (std::string& s : huge.strings) s.clear();
+  huge.textBytes = 4294967295LL;
+  std::string head = Packet({}) + EncodeRecord(huge);
+  std::string second = EncodeRecord(Record());
+  std::string path = dir.path() + "/big.pkt";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const off_t secondAt = 126 + 49 + 4294967295LL;
+  bool written =
+      write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+      pwrite(fd, second.data(), second.size(), secondAt) ==
+          static_cast<ssize_t>(second.size());
+  close(fd);
+  ASSERT_TRUE(written);
+
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult result = RunTarnwick({"big.pkt"}, options);
+  std::string hugeBlock = kRecordBlock.substr(0, kRecordBlock.find("   ReplyTo:")) +
+                          "   ReplyTo:   1   ''\n"
+                          "   MsgId:     1   ''\n"
+                          "   MsgFrom:   1   ''\n"
+                          "   MsgTo:     1   ''\n"
+                          "   MsgSubj:   1   ''\n"
+                          "   EchoArea:  1   ''\n"
+                          "   ---\n"
+                          "   Header size:   43 2bh\n"
+                          "   String size:   6 6h\n"
+                          "   SeenBys:       n=0 size=0 0h\n"
+                          "   Paths:         n=0 size=0 0h\n"
+                          "   TextBytes:     4294967295 FFFFFFFFh\n"
+                          "   Total size:    4294967344 100000030h\n";
+  EXPECT_EQ(result.out, kBanner + Reading("big.pkt") + kHeaderBlock +
+                            MessageAt("126 7Eh") + hugeBlock +
+                            MessageAt("4294967470 1000000AEh") + kRecordBlock +
+                            kRecordLists);
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace

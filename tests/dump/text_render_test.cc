@@ -1,0 +1,125 @@
+// The text renderer: escapes and line breaks of one chunk, and chunks of a
+// whole text.
+
+#include <cstdio>
+#include <string>
+
+#include "driver/packet_dumper.h"
+#include "gtest/gtest.h"
+#include "golden.h"
+#include "packet_builder.h"
+#include "run_tarnwick.h"
+
+namespace {
+
+std::string Render(const std::string& chunk) {
+  std::FILE* file = std::tmpfile();
+  {
+    PacketDumper dumper(file);
+    dumper.RenderTextChunk(reinterpret_cast<const unsigned char*>(chunk.data()),
+                           static_cast<std::uint32_t>(chunk.size()));
+    dumper.Finish();
+  }
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(file);
+  return text;
+}
+
+std::string Rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+const char kLongLine[] =
+    "This line of text is long enough to show where the dump breaks a line "
+    "that has no line ends of its own, near column seventy.\r";
+
+TEST(TextRenderTest, Chunks) {
+  struct Row {
+    const char* name;
+    std::string chunk;
+    std::string lines;
+  };
+  const Row rows[] = {
+      {"worked example 1", "Hi all\r\n\r\nSee you\tsoon\n",
+       "Hi all<cr><nl>\n<cr><nl>\nSee you<09>soon<nl>\n"},
+      {"worked example 2", kLongLine,
+       "This line of text is long enough to show where the dump breaks a line that \n"
+       "has no line ends of its own, near column seventy.<cr>\n"},
+      {"worked example 3", "Done: 50% \x01 \x1b[1m ok\r",
+       "Done: 50% <01> <27>[1m ok<cr>\n"},
+      {"one byte", "a", "a\n"},
+      {"one control byte", std::string(1, '\0'), "<00>\n"},
+      {"escapes", std::string("\0\x09\x1b\x1f", 4), "<00><09><27><31>\n"},
+      {"bytes from 0x20 up", " %\x7f\x80\x8d\xff", " %\x7f\x80\x8d\xff\n"},
+      {"CR alone", "A\rB", "A<cr>\nB\n"},
+      {"CR LF", "A\r\nB", "A<cr><nl>\nB\n"},
+      {"LF CR", "A\n\rB", "A<nl>\n<cr>\nB\n"},
+      {"CR CR", "\r\r", "<cr>\n<cr>\n"},
+      {"tab never breaks", Rep('t', 75) + "\t" + Rep('t', 5),
+       Rep('t', 75) + "<09>" + Rep('t', 5) + "\n"},
+      {"200 dashes", Rep('-', 200),
+       Rep('-', 86) + "\n" + Rep('-', 86) + "\n" + Rep('-', 28) + "\n"},
+      {"85 then a control byte", Rep('x', 85) + "\x07" + "y",
+       Rep('x', 85) + "<07>\ny\n"},
+      {"space at column 70 stays", Rep('a', 69) + " " + Rep('b', 10),
+       Rep('a', 69) + " " + Rep('b', 10) + "\n"},
+      {"space at column 71 breaks", Rep('a', 70) + " " + Rep('b', 10),
+       Rep('a', 70) + " \n" + Rep('b', 10) + "\n"},
+      {"space then space", Rep('a', 70) + "  b",
+       Rep('a', 70) + " \n b\n"},
+      {"space before CR stays", Rep('a', 75) + " \rb",
+       Rep('a', 75) + " <cr>\nb\n"},
+      {"space before LF stays", Rep('a', 75) + " \nb",
+       Rep('a', 75) + " <nl>\nb\n"},
+      {"escape past column 70 then space", Rep('a', 68) + "\x01 z",
+       Rep('a', 68) + "<01> \nz\n"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Render(row.chunk), row.lines) << row.name;
+  }
+}
+
+// Chunk edges of a whole text, through the program.
+TEST(TextRenderTest, ChunkEdges) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string sizes;  // the TextBytes and Total size values
+    std::string lines;
+  };
+  std::string elevenLines;
+  for (int i = 0; i < 11; ++i) elevenLines += Rep('x', 86) + "\n";
+  const Row rows[] = {
+      {"1000 bytes", Rep('x', 1000), "1000 3E8h\n   Total size:    1061 425h",
+       elevenLines + Rep('x', 54) + "\n"},
+      {"1001 bytes", Rep('x', 1001), "1001 3E9h\n   Total size:    1062 426h",
+       elevenLines + Rep('x', 54) + "\nx\n"},
+      {"CR as the 1000th byte", Rep('x', 999) + "\r\n",
+       "1001 3E9h\n   Total size:    1062 426h",
+       elevenLines + Rep('x', 53) + "<cr>\n<nl>\n"},
+  };
+  for (const Row& row : rows) {
+    packet_builder::Record record;
+    record.seenBys.clear();
+    record.paths.clear();
+    record.text = row.text;
+    test_support::TempDir dir;
+    dir.Write("t.pkt", packet_builder::EncodePacket(packet_builder::Header(), {record}));
+    test_support::RunOptions options;
+    options.workDir = dir.path();
+    test_support::RunResult result = test_support::RunTarnwick({"-t", "t.pkt"}, options);
+    const std::string& block = test_support::kRecordBlock;
+    EXPECT_EQ(result.out,
+              test_support::kBanner + test_support::Reading("t.pkt") +
+                  test_support::kHeaderBlock + test_support::MessageAt("126 7Eh") +
+                  block.substr(0, block.find("   SeenBys:")) +
+                  "   SeenBys:       n=0 size=0 0h\n"
+                  "   Paths:         n=0 size=0 0h\n"
+                  "   TextBytes:     " + row.sizes + "\n" +
+                  "\nMessage text:\n\n" + row.lines)
+        << row.name;
+    EXPECT_EQ(result.status, 0) << row.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "packet/address.h"
+
+#include <cstring>
+
+#include "gtest/gtest.h"
+#include "packet/format.h"
+
+namespace {
+
+TEST(FormatAddressTest, PointDecidesTheForm) {
+  struct Row {
+    NetAddress address;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{1, 2, 3, 0}, "1:2/3"},
+      {{1, 2, 3, 4}, "1:2/3.4"},
+      {{0, 0, 0, 0}, "0:0/0"},
+      {{0, 0, 0, 3}, "0:0/0.3"},
+      {{65535, 65535, 65535, 65535}, "65535:65535/65535.65535"},
+      {{10, 100, 1000, 10000}, "10:100/1000.10000"},
+  };
+  for (const Row& row : rows) {
+    char buffer[kAddressTextSize];
+    std::memset(buffer, 'q', sizeof(buffer));
+    EXPECT_EQ(FormatAddress(buffer, row.address), buffer);
+    EXPECT_STREQ(buffer, row.text);
+  }
+}
+
+TEST(LoadNetAddressTest, FieldsAreLittleEndianAtTheirOffsets) {
+  const unsigned char bytes[] = {0x01, 0x80, 0xFF, 0x7F, 0x00, 0xFF, 0x34, 0x12};
+  NetAddress a = LoadNetAddress(bytes);
+  EXPECT_EQ(a.zone, 0x8001);
+  EXPECT_EQ(a.net, 0x7FFF);
+  EXPECT_EQ(a.node, 0xFF00);
+  EXPECT_EQ(a.point, 0x1234);
+  const unsigned char word[] = {0xFE, 0xDC, 0xBA, 0x98};
+  EXPECT_EQ(LoadLe32(word), 0x98BADCFEu);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#ifndef TARNWICK_TESTS_SUPPORT_GOLDEN_H_
+#define TARNWICK_TESTS_SUPPORT_GOLDEN_H_
+
+// Expected dump text of the packet builder's default header and default
+// record, to be put together with the lines a test is about.
+
+#include <string>
+
+namespace test_support {
+
+// packet_builder::Header{}
+inline const std::string kHeaderBlock = R"(   MainHeaderLen:    126
+   SubHeaderLen:     43
+   OrigAddr:         2:5020/1042
+   OrigDomain:       fidonet
+   DestAddr:         2:5020/0
+   DestDomain:       fidonet
+   Password:         
+   ProductName:      mkpkt
+   PktVersionMajor:  2
+   PktVersionMinor:  2
+)";
+
+// The header block of packet_builder::Record{}.
+inline const std::string kRecordBlock = R"(   OrigAddr:      1:100/7.3
+   DestAddr:      1:100/1
+   WrittenAddr:   1:100/7
+   Year:          1998 12 31
+   Hour:          23 59 58 0
+   Attributes:    F=21 R=02 G=05
+   F.IsKillSent:  1
+   R.IsHold:      1
+   G.IsLocal:     1
+   G.IsPrivate:   1
+   ReplyTo:   1   ''
+   MsgId:     1   ''
+   MsgFrom:   6   'Sysop'
+   MsgTo:     4   'All'
+   MsgSubj:   5   'Test'
+   EchoArea:  1   ''
+   ---
+   Header size:   43 2bh
+   String size:   18 12h
+   SeenBys:       n=7 size=56 38h
+   Paths:         n=2 size=16 10h
+   TextBytes:     7 7h
+   Total size:    140 8Ch
+)";
+
+// The address lists of packet_builder::Record{}.
+inline const std::string kRecordLists = R"(
+SeenBys:
+   1:100/1 1:100/2 1:100/3 1:100/4 1:100/5
+   1:100/6 1:100/7
+
+Paths:
+   1:100/7.3 1:100/1
+)";
+
+// The text of packet_builder::Record{} with -t.
+inline const std::string kRecordText = "\nMessage text:\n\nHi all<cr>\n";
+
+inline std::string Reading(const std::string& path) {
+  return "\nReading packet " + path + "\n\n";
+}
+
+inline std::string MessageAt(const std::string& offsets) {
+  return "\nMessage at " + offsets + "\n\n";
+}
+
+}  // namespace test_support
+
+#endif  // TARNWICK_TESTS_SUPPORT_GOLDEN_H_

@@ -1,0 +1,102 @@
+#include "run_tarnwick.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace test_support {
+
+const char kBanner[] = "\nTarnwick v1.0\n";
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/tarnwick-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::Write(const std::string& name,
+                           const std::string& bytes) const {
+  std::string full = path_ + "/" + name;
+  std::ofstream file(full, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + full);
+  return full;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file),
+                     std::istreambuf_iterator<char>());
+}
+
+RunResult RunTarnwick(const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  // A child that stops reading its input must not take the test with it.
+  signal(SIGPIPE, SIG_IGN);
+  TempDir scratch;
+  std::string outPath = options.stdoutPath.empty()
+                            ? scratch.path() + "/stdout"
+                            : options.stdoutPath;
+  int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (outFd < 0) throw std::runtime_error("cannot open " + outPath);
+  int inPipe[2] = {-1, -1};
+  if (options.feedStdin && pipe(inPipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+
+  std::string program = options.program.empty() ? TARNWICK_BIN : options.program;
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    int inFd = options.feedStdin ? inPipe[0] : open("/dev/null", O_RDONLY);
+    dup2(inFd, 0);
+    dup2(outFd, 1);
+    if (options.feedStdin) {
+      close(inPipe[0]);
+      close(inPipe[1]);
+    }
+    if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
+      _exit(126);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outFd);
+  if (options.feedStdin) {
+    close(inPipe[0]);
+    options.feedStdin(inPipe[1]);
+  }
+  int raw = 0;
+  while (waitpid(child, &raw, 0) < 0) {
+  }
+  RunResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  if (options.stdoutPath.empty()) result.out = ReadFile(outPath);
+  return result;
+}
+
+}  // namespace test_support

@@ -1,0 +1,55 @@
+#ifndef TARNWICK_TESTS_SUPPORT_RUN_TARNWICK_H_
+#define TARNWICK_TESTS_SUPPORT_RUN_TARNWICK_H_
+
+// Runs the built tarnwick binary as a child process and collects its whole
+// standard output and its exit status.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes a file in the folder and returns its full path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  std::string out;
+  int status = -1;  // exit status; 128 + signal number for a killed child
+};
+
+struct RunOptions {
+  std::string workDir;     // the child's working folder; empty: unchanged
+  std::string stdoutPath;  // where stdout goes; empty: collected
+  // Called in the parent with the write end of a pipe that is the child's
+  // standard input; it must close it. Unset: stdin is /dev/null.
+  std::function<void(int)> feedStdin;
+  std::string program;  // empty: the tarnwick binary under test
+};
+
+RunResult RunTarnwick(const std::vector<std::string>& args,
+                      const RunOptions& options = RunOptions());
+
+// The two lines every run starts with.
+extern const char kBanner[];
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+}  // namespace test_support
+
+#endif  // TARNWICK_TESTS_SUPPORT_RUN_TARNWICK_H_
