@@ -142,7 +142,7 @@ TEST(PipeTest, PacketThroughAPipeDumpsAsTheFileDoes) {
   RunResult file = RunTarnwick({"-t", "p.pkt"}, fromFile);
   ASSERT_EQ(file.status, 0);
 
-  for (std::size_t step : {1, 3, 7, 64}) {
+  for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{64}}) {
     RunOptions fromPipe;
     fromPipe.feedStdin = [&](int fd) { Trickle(fd, packet, step); };
     RunResult pipe = RunTarnwick({"-t", "/dev/stdin"}, fromPipe);
