@@ -83,7 +83,7 @@ void PacketDumper::DumpPacket(const char* path) {
   }
   Print("\nReading packet %s\n", path);
   if (ReadPacketHeader()) {
-    while (DumpNextMessage()) {
+    while (!out.Lost() && DumpNextMessage()) {
     }
   }
   ClosePacket();

@@ -18,6 +18,7 @@ void OutputBuffer::Flush() {
   if (fill_ > 0) std::fwrite(buffer_, 1, fill_, stream_);
   fill_ = 0;
   std::fflush(stream_);
+  if (std::ferror(stream_) != 0) lost_ = true;
 }
 
 bool OutputBuffer::FinishedCleanly() {

@@ -41,9 +41,12 @@ class OutputBuffer {
   void Flush();
   // Flushes, then tells whether every write to the stream succeeded.
   bool FinishedCleanly();
+  // True once a flush found the stream in error: nothing more will arrive.
+  bool Lost() const { return lost_; }
 
  private:
   std::FILE* stream_;
+  bool lost_ = false;
   std::size_t fill_ = 0;
   char buffer_[64 * 1024];
 };

@@ -6,7 +6,9 @@ void PacketDumper::Run(int argc, char** argv) {
     misused = true;
     return;
   }
-  for (int i = 1; i < argc; ++i) {
+  // Once the output is lost (a closed pipe, a full disk) nothing more can
+  // be shown, so the rest of the command line is left alone.
+  for (int i = 1; i < argc && !out.Lost(); ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-') {
       DumpPacket(arg);

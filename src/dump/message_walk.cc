@@ -59,7 +59,7 @@ bool PacketDumper::DumpAddressList(const char* label, std::uint16_t count) {
 bool PacketDumper::DumpMessageText() {
   if (printText) Print("\nMessage text:\n");
   std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
-  while (left > 0) {
+  while (left > 0 && !out.Lost()) {
     std::uint32_t chunk = left < static_cast<std::uint32_t>(kTextChunkSize)
                               ? left
                               : static_cast<std::uint32_t>(kTextChunkSize);

@@ -54,7 +54,13 @@ RunResult RunTarnwick(const std::vector<std::string>& args,
   std::string outPath = options.stdoutPath.empty()
                             ? scratch.path() + "/stdout"
                             : options.stdoutPath;
-  int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int outPipe[2] = {-1, -1};
+  if (options.readStdout && pipe(outPipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  int outFd = options.readStdout
+                  ? outPipe[1]
+                  : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (outFd < 0) throw std::runtime_error("cannot open " + outPath);
   int inPipe[2] = {-1, -1};
   if (options.feedStdin && pipe(inPipe) != 0) {
@@ -71,7 +77,7 @@ RunResult RunTarnwick(const std::vector<std::string>& args,
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     int inFd = options.feedStdin ? inPipe[0] : open("/dev/null", O_RDONLY);
     dup2(inFd, 0);
     dup2(outFd, 1);
@@ -79,6 +85,8 @@ RunResult RunTarnwick(const std::vector<std::string>& args,
       close(inPipe[0]);
       close(inPipe[1]);
     }
+    if (options.readStdout) close(outPipe[0]);
+    alarm(options.timeoutSeconds);
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
       _exit(126);
     }
@@ -90,12 +98,15 @@ RunResult RunTarnwick(const std::vector<std::string>& args,
     close(inPipe[0]);
     options.feedStdin(inPipe[1]);
   }
+  if (options.readStdout) options.readStdout(outPipe[0]);
   int raw = 0;
   while (waitpid(child, &raw, 0) < 0) {
   }
   RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  if (options.stdoutPath.empty()) result.out = ReadFile(outPath);
+  if (options.stdoutPath.empty() && !options.readStdout) {
+    result.out = ReadFile(outPath);
+  }
   return result;
 }
 

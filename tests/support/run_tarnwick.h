@@ -38,6 +38,12 @@ struct RunOptions {
   // Called in the parent with the write end of a pipe that is the child's
   // standard input; it must close it. Unset: stdin is /dev/null.
   std::function<void(int)> feedStdin;
+  // Called in the parent with the read end of a pipe that is the child's
+  // standard output; it must close it. Set: stdoutPath is not used.
+  std::function<void(int)> readStdout;
+  bool ignoreSigpipe = false;  // the child starts with SIGPIPE ignored
+  // The child is killed by SIGALRM (status 142) after this long.
+  unsigned timeoutSeconds = 60;
   std::string program;  // empty: the tarnwick binary under test
 };
 

@@ -1,0 +1,349 @@
+// Damaged, lying and unfriendly inputs, end to end: every one ends with its
+// one failure line (or none) and the right status, without a hang.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "golden.h"
+#include "packet_builder.h"
+#include "run_tarnwick.h"
+
+namespace {
+
+using packet_builder::Address;
+using packet_builder::EncodePacket;
+using packet_builder::EncodeRecord;
+using packet_builder::Header;
+using packet_builder::Record;
+using test_support::kBanner;
+using test_support::kHeaderBlock;
+using test_support::kRecordBlock;
+using test_support::MessageAt;
+using test_support::Reading;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::RunTarnwick;
+using test_support::TempDir;
+
+std::string Xs(std::size_t count) { return std::string(count, 'x'); }
+
+std::string Offsets(std::size_t at) {
+  char text[40];
+  std::snprintf(text, sizeof(text), "%zu %zXh", at, at);
+  return text;
+}
+
+// One read of the walk as the reader of a dump sees it: what is printed
+// before the read, what after it when it is whole, and the failure line
+// when the input ends inside it.
+struct Step {
+  std::size_t end;  // offset just past the bytes the read needs
+  std::string before;
+  std::string after;
+  const char* failure;
+};
+
+// The reads of a record at start, holding the default strings and lists
+// and the given text, whose rendered chunks are given.
+std::vector<Step> RecordSteps(std::size_t start, const std::string& block,
+                              const std::vector<std::string>& chunks,
+                              std::size_t textBytes) {
+  const char* kLists = "Error reading address list";
+  std::size_t strings = start + 43 + 18;
+  std::vector<Step> steps = {
+      {start + 43, "", "", "Can't read message header"},
+      {strings, "", block, "Error reading message header strings"},
+      {strings + 40, "\nSeenBys:\n",
+       "   1:100/1 1:100/2 1:100/3 1:100/4 1:100/5\n", kLists},
+      {strings + 56, "", "   1:100/6 1:100/7\n", kLists},
+      {strings + 72, "\nPaths:\n", "   1:100/7.3 1:100/1\n", kLists},
+  };
+  std::size_t at = strings + 72;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    std::size_t size = textBytes - i * 1000 < 1000 ? textBytes - i * 1000 : 1000;
+    at += size;
+    steps.push_back({at, i == 0 ? "\nMessage text:\n\n" : "", chunks[i],
+                     "Error reading message text"});
+  }
+  return steps;
+}
+
+// Three records: the default one, one whose 1200-byte text takes two
+// chunks, and the default one again.
+TEST(CutPacketTest, EveryCutPrintsWhatWasWholeThenItsFailureLine) {
+  Record twoChunks;
+  twoChunks.text = Xs(1200);
+  std::string packet =
+      EncodePacket(Header(), {Record(), twoChunks, Record()});
+  ASSERT_EQ(packet.size(), 126u + 140 + 1333 + 140);
+
+  std::string twoChunkBlock = kRecordBlock;
+  twoChunkBlock.replace(twoChunkBlock.find("   TextBytes:"), std::string::npos,
+                        "   TextBytes:     1200 4B0h\n"
+                        "   Total size:    1333 535h\n");
+  std::string firstChunk;
+  for (int i = 0; i < 11; ++i) firstChunk += Xs(86) + "\n";
+  firstChunk += Xs(54) + "\n";
+  std::string secondChunk = Xs(86) + "\n" + Xs(86) + "\n" + Xs(28) + "\n";
+
+  const std::size_t starts[] = {126, 266, 1599};
+  std::vector<std::vector<Step>> records = {
+      RecordSteps(126, kRecordBlock, {"Hi all<cr>\n"}, 7),
+      RecordSteps(266, twoChunkBlock, {firstChunk, secondChunk}, 1200),
+      RecordSteps(1599, kRecordBlock, {"Hi all<cr>\n"}, 7)};
+
+  TempDir dir;
+  RunOptions options;
+  options.workDir = dir.path();
+  for (std::size_t cut = 0; cut <= packet.size(); ++cut) {
+    dir.Write("cut.pkt", packet.substr(0, cut));
+    std::string expected = kBanner + Reading("cut.pkt");
+    int status = 0;
+    if (cut < 126) {
+      expected += "Can't read packet header\n";
+      status = 1;
+    } else {
+      expected += kHeaderBlock;
+      for (std::size_t r = 0; r < records.size() && status == 0; ++r) {
+        if (cut == starts[r]) break;
+        expected += MessageAt(Offsets(starts[r]));
+        for (const Step& step : records[r]) {
+          expected += step.before;
+          if (cut < step.end) {
+            expected += std::string(step.failure) + "\n";
+            status = 1;
+            break;
+          }
+          expected += step.after;
+        }
+      }
+    }
+    RunResult result = RunTarnwick({"-t", "cut.pkt"}, options);
+    ASSERT_EQ(result.out, expected) << "cut at " << cut;
+    ASSERT_EQ(result.status, status) << "cut at " << cut;
+  }
+}
+
+std::string AddressLines(std::uint16_t zone, int count) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) {
+    lines += (i % 5 == 1 ? "   " : " ") + std::to_string(zone) + ":" +
+             std::to_string(zone) + "/" + std::to_string(i);
+    if (i % 5 == 0 || i == count) lines += "\n";
+  }
+  return lines;
+}
+
+std::vector<Address> Addresses(std::uint16_t zone, int count) {
+  std::vector<Address> list;
+  for (int i = 1; i <= count; ++i) {
+    list.push_back({zone, zone, static_cast<std::uint16_t>(i), 0});
+  }
+  return list;
+}
+
+// The block of a record with the default strings, up to its list lines.
+const std::string kBlockTop = kRecordBlock.substr(0, kRecordBlock.find("   SeenBys:"));
+
+struct LyingCase {
+  const char* name;
+  Record record;
+  std::string expected;  // after the offset line
+};
+
+Record Lying(long long seenBys, long long paths, long long text) {
+  Record record;
+  record.seenByCount = seenBys;
+  record.pathCount = paths;
+  record.textBytes = text;
+  return record;
+}
+
+// Each file is exactly 1 KiB; its counts claim far more.
+std::vector<LyingCase> LyingCases() {
+  std::vector<LyingCase> cases;
+  Record seenBys = Lying(65535, -1, 0);
+  seenBys.seenBys = Addresses(1, 104);  // 837 bytes follow the strings
+  seenBys.paths = {};
+  seenBys.text = "12345";
+  cases.push_back({"SeenBys", seenBys,
+                   kBlockTop +
+                       "   SeenBys:       n=65535 size=524280 7FFF8h\n"
+                       "   Paths:         n=0 size=0 0h\n"
+                       "   TextBytes:     0 0h\n"
+                       "   Total size:    524341 80035h\n"
+                       "\nSeenBys:\n" +
+                       AddressLines(1, 100) + "Error reading address list\n"});
+  Record paths = Lying(0, 65535, 0);
+  paths.seenBys = {};
+  paths.paths = Addresses(2, 104);
+  paths.text = "12345";
+  cases.push_back({"Paths", paths,
+                   kBlockTop +
+                       "   SeenBys:       n=0 size=0 0h\n"
+                       "   Paths:         n=65535 size=524280 7FFF8h\n"
+                       "   TextBytes:     0 0h\n"
+                       "   Total size:    524341 80035h\n"
+                       "\nPaths:\n" +
+                       AddressLines(2, 100) + "Error reading address list\n"});
+  Record text = Lying(-1, -1, 4294967295LL);
+  text.text = Xs(1024 - 126 - 133);
+  cases.push_back({"TextBytes", text,
+                   kBlockTop +
+                       "   SeenBys:       n=7 size=56 38h\n"
+                       "   Paths:         n=2 size=16 10h\n"
+                       "   TextBytes:     4294967295 FFFFFFFFh\n"
+                       "   Total size:    4294967428 100000084h\n" +
+                       test_support::kRecordLists +
+                       "\nMessage text:\n\nError reading message text\n"});
+  return cases;
+}
+
+class LyingCountTest : public testing::TestWithParam<LyingCase> {};
+
+TEST_P(LyingCountTest, EndsAtOnceAtTheEndOfTheFile) {
+  std::string packet = EncodePacket(Header(), {GetParam().record});
+  ASSERT_EQ(packet.size(), 1024u);
+  TempDir dir;
+  dir.Write("lie.pkt", packet);
+  RunOptions options;
+  options.workDir = dir.path();
+  options.timeoutSeconds = 10;
+  RunResult result = RunTarnwick({"-t", "lie.pkt"}, options);
+  EXPECT_EQ(result.out, kBanner + Reading("lie.pkt") + kHeaderBlock +
+                            MessageAt("126 7Eh") + GetParam().expected);
+  EXPECT_EQ(result.status, 1);
+
+  // Through a pipe that stays open no longer than the file's bytes.
+  options.feedStdin = [&packet](int fd) {
+    ssize_t written = write(fd, packet.data(), packet.size());
+    close(fd);
+    ASSERT_EQ(written, static_cast<ssize_t>(packet.size()));
+  };
+  result = RunTarnwick({"-t", "/dev/stdin"}, options);
+  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock +
+                            MessageAt("126 7Eh") + GetParam().expected);
+  EXPECT_EQ(result.status, 1);
+}
+
+void PrintTo(const LyingCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Lying, LyingCountTest, testing::ValuesIn(LyingCases()),
+                         [](const testing::TestParamInfo<LyingCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(DeviceTest, EndlessZerosAndAnEmptyDevice) {
+  RunOptions options;
+  options.timeoutSeconds = 10;
+  RunResult zero = RunTarnwick({"/dev/zero"}, options);
+  EXPECT_EQ(zero.out, kBanner + Reading("/dev/zero") + "Bad packet header size: 0\n");
+  EXPECT_EQ(zero.status, 1);
+  RunResult null = RunTarnwick({"/dev/null"}, options);
+  EXPECT_EQ(null.out, kBanner + Reading("/dev/null") + "Can't read packet header\n");
+  EXPECT_EQ(null.status, 1);
+}
+
+TEST(PathTest, NamesAreShownAsGiven) {
+  // '%' and spaces are no format to the program, and bytes that are not
+  // UTF-8 are passed through untouched.
+  const std::string odd = "100% %s %d \xff\xfe\xc3(.pkt";
+  TempDir dir;
+  dir.Write(odd, EncodePacket(Header(), {}));
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult result = RunTarnwick({odd, "missing %n%s.pkt"}, options);
+  EXPECT_EQ(result.out, kBanner + Reading(odd) + kHeaderBlock +
+                            "\nCan't open file missing %n%s.pkt\n\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+// A sparse packet of 4 GiB whose one record is all text: a dump of some
+// 16 GB, of which the reader takes one line.
+std::string WriteHugeTextPacket(const TempDir& dir) {
+  Record huge;
+  huge.seenBys = {};
+  huge.paths = {};
+  huge.text = "";
+  huge.textBytes = 4294967295LL;
+  std::string path = dir.Write("big.pkt", EncodePacket(Header(), {huge}));
+  if (truncate(path.c_str(), 126 + 61 + 4294967295LL) != 0) return "";
+  return path;
+}
+
+void ReadOneLineAndClose(int fd) {
+  char byte = 0;
+  while (read(fd, &byte, 1) == 1 && byte != '\n') {
+  }
+  close(fd);
+}
+
+TEST(ClosedPipeTest, OutputIntoAClosedPipeEndsAtOnce) {
+  TempDir dir;
+  std::string path = WriteHugeTextPacket(dir);
+  ASSERT_FALSE(path.empty());
+  RunOptions options;
+  options.timeoutSeconds = 20;
+  options.readStdout = ReadOneLineAndClose;
+  // Killed by the signal, as a pipeline's writer is.
+  EXPECT_EQ(RunTarnwick({"-t", path}, options).status, 128 + SIGPIPE);
+  // With the signal ignored, the first failed write ends the run.
+  options.ignoreSigpipe = true;
+  EXPECT_EQ(RunTarnwick({"-t", path, path}, options).status, 1);
+}
+
+TEST(ControlByteTest, StringsAndTextOfControlBytesStayInTheLayout) {
+  std::string all;
+  for (int c = 0; c < 0x20; ++c) all.push_back(static_cast<char>(c));
+  Record record;
+  for (std::string& s : record.strings) s = all;
+  record.strings[4] = "Re: \r\nMessage at 0 0h\r\n";
+  record.seenBys = {};
+  record.paths = {};
+  record.text = all + all;
+  TempDir dir;
+  dir.Write("c.pkt", EncodePacket(Header(), {record}));
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult result = RunTarnwick({"-t", "c.pkt"}, options);
+
+  const std::string escaped =
+      "<00><01><02><03><04><05><06><07><08><09><nl><11><12><cr><14><15><16>"
+      "<17><18><19><20><21><22><23><24><25><26><27><28><29><30><31>";
+  std::string block = kRecordBlock.substr(0, kRecordBlock.find("   ReplyTo:"));
+  for (const char* label : {"ReplyTo:", "MsgId:", "MsgFrom:", "MsgTo:"}) {
+    std::string padded = label;
+    padded.resize(11, ' ');
+    block += "   " + padded + "33  '" + escaped + "'\n";
+  }
+  block += "   MsgSubj:   24  'Re: <cr><nl>Message at 0 0h<cr><nl>'\n";
+  block += "   EchoArea:  33  '" + escaped + "'\n";
+  block +=
+      "   ---\n"
+      "   Header size:   43 2bh\n"
+      "   String size:   189 bdh\n"
+      "   SeenBys:       n=0 size=0 0h\n"
+      "   Paths:         n=0 size=0 0h\n"
+      "   TextBytes:     64 40h\n"
+      "   Total size:    296 128h\n";
+  const std::string text =
+      "<00><01><02><03><04><05><06><07><08><09><nl>\n"
+      "<11><12><cr>\n"
+      "<14><15><16><17><18><19><20><21><22><23><24><25><26><27><28><29><30>"
+      "<31><00><01><02><03>\n"
+      "<04><05><06><07><08><09><nl>\n"
+      "<11><12><cr>\n"
+      "<14><15><16><17><18><19><20><21><22><23><24><25><26><27><28><29><30>"
+      "<31>\n";
+  EXPECT_EQ(result.out, kBanner + Reading("c.pkt") + kHeaderBlock +
+                            MessageAt("126 7Eh") + block + "\nMessage text:\n\n" +
+                            text);
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
