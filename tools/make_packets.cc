@@ -2,11 +2,13 @@
 // and, for the benchmark, large packets of made-up mail.
 //
 //   tarnwick_make_packets examples DIR   writes DIR/sample.pkt
+//   tarnwick_make_packets seeds DIR      writes the fuzzer's seed corpus
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packet_builder.h"
@@ -125,12 +127,64 @@ int MakeExamples(const std::string& dir) {
   return 0;
 }
 
+// Valid packets of several records, and the cut short, lying and damaged
+// packets the fuzzer starts from.
+int MakeSeeds(const std::string& dir) {
+  std::vector<std::pair<std::string, std::string>> seeds;
+  Header header;
+  Record chunked;
+  chunked.text = std::string(2500, 'x');
+  chunked.text[999] = '\r';
+  chunked.text[1000] = '\n';
+  std::string three = EncodePacket(header, {Record(), chunked, Record()});
+  seeds.push_back({"sample", EncodePacket(header, SampleRecords())});
+  seeds.push_back({"three", three});
+  seeds.push_back({"header-only", EncodePacket(header, {})});
+  seeds.push_back({"empty", ""});
+  for (std::size_t cut : std::initializer_list<std::size_t>{1, 125, 127, 168, 175, 190, 240, 262, 265, 300, 1400, 2800}) {
+    seeds.push_back({"cut-" + std::to_string(cut), three.substr(0, cut)});
+  }
+  Record lying;
+  lying.seenByCount = 65535;
+  seeds.push_back({"lying-seenbys", EncodePacket(header, {lying})});
+  lying.seenByCount = -1;
+  lying.pathCount = 65535;
+  seeds.push_back({"lying-paths", EncodePacket(header, {lying})});
+  lying.pathCount = -1;
+  lying.textBytes = 4294967295LL;
+  seeds.push_back({"lying-text", EncodePacket(header, {lying})});
+  Header bad = header;
+  bad.mainHeaderLen = 127;
+  seeds.push_back({"bad-main", EncodePacket(bad, {Record()})});
+  bad = header;
+  bad.subHeaderLen = 0;
+  seeds.push_back({"bad-sub", EncodePacket(bad, {Record()})});
+  Record control;
+  std::string allControl;
+  for (int c = 0; c < 0x20; ++c) allControl.push_back(static_cast<char>(c));
+  for (std::string& s : control.strings) s = allControl;
+  control.text = allControl + allControl + std::string(90, ' ') + "\r\n";
+  Header controlHeader = header;
+  controlHeader.origDomain = allControl.substr(0, 30);
+  controlHeader.productName = "\r\nfake line";
+  seeds.push_back({"control", EncodePacket(controlHeader, {control, Record()})});
+
+  for (const auto& seed : seeds) {
+    if (!packet_builder::WriteFile(dir + "/" + seed.first + ".pkt", seed.second)) {
+      std::fprintf(stderr, "cannot write %s/%s.pkt\n", dir.c_str(), seed.first.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "examples") == 0) {
     return MakeExamples(argv[2]);
   }
-  std::fprintf(stderr, "usage: tarnwick_make_packets examples DIR\n");
+  if (argc == 3 && std::strcmp(argv[1], "seeds") == 0) return MakeSeeds(argv[2]);
+  std::fprintf(stderr, "usage: tarnwick_make_packets examples|seeds DIR\n");
   return 2;
 }
