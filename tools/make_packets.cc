@@ -3,8 +3,17 @@
 //
 //   tarnwick_make_packets examples DIR   writes DIR/sample.pkt
 //   tarnwick_make_packets seeds DIR      writes the fuzzer's seed corpus
+//   tarnwick_make_packets bench text|headers BYTES FILE
+//                                        writes one packet of about BYTES
+//   tarnwick_make_packets bench many COUNT DIR
+//                                        writes COUNT packets of 1 to 8 KiB
+//
+// The benchmark's packets come from a fixed seed, so every run and every
+// machine measures the same bytes.
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -178,6 +187,131 @@ int MakeSeeds(const std::string& dir) {
   return 0;
 }
 
+// A small fixed-seed generator (xorshift64*), the same on every platform.
+class Random {
+ public:
+  std::uint64_t Next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1DULL;
+  }
+  // A value from low to high, both included.
+  std::size_t Between(std::size_t low, std::size_t high) {
+    return low + static_cast<std::size_t>(Next() % (high - low + 1));
+  }
+
+ private:
+  std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
+};
+
+const char* const kWords[] = {
+    "the",    "packet", "hub",     "link",   "mail",  "node",    "route",
+    "echo",   "area",   "point",   "sysop",  "poll",  "session", "modem",
+    "net",    "zone",   "tosser",  "nodelist", "weekly", "diff", "please",
+    "check",  "again",  "since",   "Monday", "and",   "of",      "to",
+    "a",      "is",     "from",    "through", "arrived", "late", "today"};
+
+// A line of 40 to 79 characters of words, ending in CR.
+void AppendMailLine(std::string& text, Random& random) {
+  std::size_t length = random.Between(40, 79);
+  std::size_t start = text.size();
+  while (text.size() - start < length) {
+    const char* word = kWords[random.Between(0, sizeof(kWords) / sizeof(kWords[0]) - 1)];
+    if (text.size() > start) text += ' ';
+    text += word;
+  }
+  text.resize(start + length);
+  text += '\r';
+}
+
+std::string MailText(Random& random, std::size_t bytes) {
+  std::string text = "\x01MSGID: 2:5020/1042 " + std::to_string(random.Next() % 100000000) + "\r";
+  text += "\x01PID: mkpkt 1.0\r";
+  while (text.size() < bytes) {
+    if (random.Between(0, 40) == 0) text += "\x01" "ACUPDATE: 2:5020/1042\r";
+    AppendMailLine(text, random);
+  }
+  text += "--- \r * Origin: Lindqvist BBS (2:5020/1042)\r";
+  return text;
+}
+
+std::vector<Address> Nodes(Random& random, std::size_t count) {
+  std::vector<Address> list;
+  for (std::size_t i = 0; i < count; ++i) {
+    list.push_back({2, static_cast<std::uint16_t>(random.Between(5000, 5099)),
+                    static_cast<std::uint16_t>(random.Between(1, 9999)), 0});
+  }
+  return list;
+}
+
+Record MailRecord(Random& random, std::size_t textBytes, std::size_t seenBys,
+                  std::size_t paths) {
+  Record record;
+  record.origAddr = {2, 5020, static_cast<std::uint16_t>(random.Between(1, 9999)), 0};
+  record.destAddr = {2, 5020, 0, 0};
+  record.writtenAddr = record.origAddr;
+  record.year = 2026;
+  record.strings[0] = "2:5020/77 " + std::to_string(random.Next() % 100000000);
+  record.strings[1] = "2:5020/1042 " + std::to_string(random.Next() % 100000000);
+  record.strings[2] = "Ada Lindqvist";
+  record.strings[3] = random.Between(0, 1) == 0 ? "All" : "Net Coordinator";
+  record.strings[4] = "Re: packets from the hub arrive cut short";
+  record.strings[5] = "NET.OPERATORS";
+  record.seenBys = Nodes(random, seenBys);
+  record.paths = Nodes(random, paths);
+  record.text = MailText(random, textBytes);
+  return record;
+}
+
+// Writes a packet of records until it holds at least bytes.
+int MakeBenchPacket(const std::string& kind, unsigned long long bytes,
+                    const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return 1;
+  }
+  Random random;
+  std::string chunk = packet_builder::EncodeHeader(Header());
+  unsigned long long written = 0;
+  bool ok = true;
+  while (ok && written + chunk.size() < bytes) {
+    Record record = kind == "text"
+                        ? MailRecord(random, random.Between(10 * 1024, 200 * 1024), 20, 3)
+                        : MailRecord(random, random.Between(40, 280),
+                                     random.Between(5, 30), random.Between(1, 6));
+    std::string encoded = packet_builder::EncodeRecord(record);
+    ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    written += chunk.size();
+    chunk = encoded;
+  }
+  ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return ok ? 0 : 1;
+}
+
+int MakeManyPackets(unsigned long long count, const std::string& dir) {
+  Random random;
+  for (unsigned long long i = 0; i < count; ++i) {
+    std::size_t target = random.Between(1024, 8192);
+    std::vector<Record> records;
+    std::string packet;
+    do {
+      records.push_back(MailRecord(random, random.Between(300, 2500), 10, 2));
+      packet = EncodePacket(Header(), records);
+    } while (packet.size() < target - 600);
+    char name[32];
+    std::snprintf(name, sizeof(name), "/%05llu.pkt", i);
+    if (!packet_builder::WriteFile(dir + name, packet)) {
+      std::fprintf(stderr, "cannot write %s%s\n", dir.c_str(), name);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +319,15 @@ int main(int argc, char** argv) {
     return MakeExamples(argv[2]);
   }
   if (argc == 3 && std::strcmp(argv[1], "seeds") == 0) return MakeSeeds(argv[2]);
-  std::fprintf(stderr, "usage: tarnwick_make_packets examples|seeds DIR\n");
+  if (argc == 5 && std::strcmp(argv[1], "bench") == 0) {
+    std::string kind = argv[2];
+    unsigned long long amount = std::strtoull(argv[3], nullptr, 10);
+    if (kind == "text" || kind == "headers") return MakeBenchPacket(kind, amount, argv[4]);
+    if (kind == "many") return MakeManyPackets(amount, argv[4]);
+  }
+  std::fprintf(stderr,
+               "usage: tarnwick_make_packets examples|seeds DIR\n"
+               "       tarnwick_make_packets bench text|headers BYTES FILE\n"
+               "       tarnwick_make_packets bench many COUNT DIR\n");
   return 2;
 }

@@ -66,6 +66,16 @@ class PacketDumper {
     const PrintArg list[] = {PrintArg(args)..., PrintArg("")};
     FormatLine(out, format, list, sizeof...(Args));
   }
+  // A line that is one text of known length, as every line of message
+  // text is, goes straight to the buffer.
+  void Print(const char* format, TextSpan text) {
+    if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+      out.AppendLine(text.text, text.length);
+    } else {
+      const PrintArg list[] = {PrintArg(text)};
+      FormatLine(out, format, list, 1);
+    }
+  }
 
  private:
   // Prints a failure line, marks the run as failed and returns false.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-void OutputBuffer::Append(const char* bytes, std::size_t count) {
+void OutputBuffer::AppendLong(const char* bytes, std::size_t count) {
   while (count > 0) {
     if (fill_ == sizeof(buffer_)) Flush();
     std::size_t room = sizeof(buffer_) - fill_;
@@ -28,6 +28,10 @@ bool OutputBuffer::FinishedCleanly() {
 
 namespace {
 
+constexpr std::size_t kMaxWidth = 99;
+constexpr std::size_t kMaxArgs = 32;
+constexpr std::size_t kIntegerDigits = 24;  // 20 decimal digits and a sign
+
 struct Spec {
   bool leftJustify = false;
   bool zeroPad = false;
@@ -36,24 +40,42 @@ struct Spec {
   char conversion = 0;
 };
 
-void AppendPadded(OutputBuffer& out, const Spec& spec, const char* text,
-                  std::size_t count) {
+// Where a line is formatted: straight into buffer memory known to hold it,
+// or through the buffer's checked appends for a line of unknown size.
+struct RoomSink {
+  char* at;
+  void Put(char c) { *at++ = c; }
+  void Put(const char* s, std::size_t n) {
+    std::memcpy(at, s, n);
+    at += n;
+  }
+  void Repeat(char c, std::size_t n) {
+    std::memset(at, c, n);
+    at += n;
+  }
+};
+
+struct BufferSink {
+  OutputBuffer& out;
+  void Put(char c) { out.Append(c); }
+  void Put(const char* s, std::size_t n) { out.Append(s, n); }
+  void Repeat(char c, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out.Append(c);
+  }
+};
+
+template <typename Sink>
+void PutPadded(Sink& sink, const Spec& spec, const char* text, std::size_t count) {
   std::size_t pad = spec.width > count ? spec.width - count : 0;
-  if (!spec.leftJustify) {
-    char fill = spec.zeroPad ? '0' : ' ';
-    for (std::size_t i = 0; i < pad; ++i) out.Append(fill);
-  }
-  out.Append(text, count);
-  if (spec.leftJustify) {
-    for (std::size_t i = 0; i < pad; ++i) out.Append(' ');
-  }
+  if (!spec.leftJustify) sink.Repeat(spec.zeroPad ? '0' : ' ', pad);
+  sink.Put(text, count);
+  if (spec.leftJustify) sink.Repeat(' ', pad);
 }
 
-void AppendInteger(OutputBuffer& out, const Spec& spec, const PrintArg& arg) {
+template <typename Sink>
+void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
   std::uint64_t value = arg.bits;
   bool negative = false;
-  unsigned base = 10;
-  const char* digitSet = "0123456789abcdef";
   if (spec.length == 'h') {
     value &= 0xFFFFu;
   } else if (spec.conversion == 'd') {
@@ -66,44 +88,66 @@ void AppendInteger(OutputBuffer& out, const Spec& spec, const PrintArg& arg) {
   } else if (spec.length != 'l') {
     value &= 0xFFFFFFFFu;
   }
-  if (spec.conversion == 'x') base = 16;
-  if (spec.conversion == 'X') {
-    base = 16;
-    digitSet = "0123456789ABCDEF";
-  }
-  char digits[24];
-  std::size_t count = 0;
-  do {
-    digits[sizeof(digits) - 1 - count++] = digitSet[value % base];
-    value /= base;
-  } while (value != 0);
-  if (negative) {
-    if (spec.zeroPad && !spec.leftJustify) {
-      out.Append('-');
-      Spec rest = spec;
-      rest.width = spec.width > 0 ? spec.width - 1 : 0;
-      AppendPadded(out, rest, digits + sizeof(digits) - count, count);
-      return;
+  char digits[kIntegerDigits];
+  char* first = digits + sizeof(digits);
+  if (spec.conversion == 'x' || spec.conversion == 'X') {
+    const char* digitSet = spec.conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+    do {
+      *--first = digitSet[value & 0xF];
+      value >>= 4;
+    } while (value != 0);
+  } else {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    while (value >= 100) {
+      std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
+      value /= 100;
+      first -= 2;
+      first[0] = kPairs[pair];
+      first[1] = kPairs[pair + 1];
     }
-    digits[sizeof(digits) - 1 - count++] = '-';
+    if (value >= 10) {
+      std::size_t pair = static_cast<std::size_t>(value) * 2;
+      first -= 2;
+      first[0] = kPairs[pair];
+      first[1] = kPairs[pair + 1];
+    } else {
+      *--first = static_cast<char>('0' + value);
+    }
   }
-  AppendPadded(out, spec, digits + sizeof(digits) - count, count);
+  std::size_t count = static_cast<std::size_t>(digits + sizeof(digits) - first);
+  if (negative && spec.zeroPad && !spec.leftJustify) {
+    // The sign goes before the zeros.
+    sink.Put('-');
+    Spec rest = spec;
+    rest.width = spec.width > 0 ? spec.width - 1 : 0;
+    PutPadded(sink, rest, first, count);
+    return;
+  }
+  if (negative) {
+    *--first = '-';
+    ++count;
+  }
+  PutPadded(sink, spec, first, count);
 }
 
-}  // namespace
-
-void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
-                std::size_t argCount) {
+// lengths holds the length of each string argument.
+template <typename Sink>
+void Format(Sink& sink, const char* format, const PrintArg* args,
+            const std::size_t* lengths, std::size_t argCount) {
   std::size_t next = 0;
   const char* p = format;
-  while (*p != '\0') {
-    const char* literal = p;
-    while (*p != '\0' && *p != '%') ++p;
-    out.Append(literal, static_cast<std::size_t>(p - literal));
-    if (*p == '\0') break;
-    ++p;  // the '%'
+  for (;;) {
+    char c = *p++;
+    if (c == '\0') break;
+    if (c != '%') {
+      sink.Put(c);
+      continue;
+    }
     if (*p == '%') {
-      out.Append('%');
+      sink.Put('%');
       ++p;
       continue;
     }
@@ -121,17 +165,168 @@ void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
       spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
       ++p;
     }
+    if (spec.width > kMaxWidth) spec.width = kMaxWidth;
     if (*p == 'h' || *p == 'l') spec.length = *p++;
     spec.conversion = *p;
     if (*p != '\0') ++p;
     if (next >= argCount) continue;  // a format of ours never runs short
-    const PrintArg& arg = args[next++];
+    std::size_t index = next++;
+    const PrintArg& arg = args[index];
     if (spec.conversion == 's') {
-      const char* text = arg.text != nullptr ? arg.text : "";
-      AppendPadded(out, spec, text, std::strlen(text));
+      PutPadded(sink, spec, arg.text != nullptr ? arg.text : "", lengths[index]);
     } else if (arg.text == nullptr) {
-      AppendInteger(out, spec, arg);
+      PutInteger(sink, spec, arg);
     }
   }
-  out.Append('\n');
+  sink.Put('\n');
+}
+
+// A format once taken apart: its literal pieces, each followed by a
+// conversion (the last by none). Formats are the program's own literals,
+// a few dozen of them, each printed again and again; a small table keeps
+// the pieces of each so that a line costs block copies of its literals and
+// its conversions, not a walk over every character. A hit is confirmed by
+// the whole text, so any format is safe to pass.
+constexpr std::size_t kMaxCachedFormat = 320;
+constexpr std::size_t kMaxPieces = 20;
+constexpr std::size_t kCacheSlots = 64;
+constexpr std::size_t kBlock = 16;  // literals are copied in blocks this big
+
+struct Piece {
+  std::uint16_t start = 0;
+  std::uint16_t length = 0;
+  Spec spec;  // conversion 0: no conversion follows
+};
+
+struct ParsedFormat {
+  const char* key = nullptr;
+  std::size_t length = 0;
+  std::size_t room = 0;  // literals, widths and the newline, with block slack
+  std::size_t pieceCount = 0;
+  Piece pieces[kMaxPieces];
+  char text[kMaxCachedFormat + 1 + kBlock];
+};
+
+ParsedFormat formatCache[kCacheSlots];
+
+// Fills entry from format; false when the format is too long or holds too
+// many conversions to be kept.
+bool Parse(const char* format, ParsedFormat& entry) {
+  std::size_t length = std::strlen(format);
+  if (length > kMaxCachedFormat) return false;
+  std::memcpy(entry.text, format, length + 1);
+  std::memset(entry.text + length + 1, 0, kBlock);
+  entry.length = length;
+  entry.pieceCount = 0;
+  entry.room = 1 + kBlock;
+  const char* p = format;
+  for (;;) {
+    if (entry.pieceCount == kMaxPieces) return false;
+    Piece& piece = entry.pieces[entry.pieceCount++];
+    piece = Piece();
+    // Literal text, with "%%" kept as one '%' by ending the piece after it.
+    piece.start = static_cast<std::uint16_t>(p - format);
+    while (*p != '\0' && *p != '%') ++p;
+    if (*p == '%' && p[1] == '%') {
+      piece.length = static_cast<std::uint16_t>(p + 1 - format - piece.start);
+      entry.room += piece.length + kBlock;
+      p += 2;
+      continue;
+    }
+    piece.length = static_cast<std::uint16_t>(p - format - piece.start);
+    entry.room += piece.length + kBlock;
+    if (*p == '\0') break;
+    ++p;
+    Spec& spec = piece.spec;
+    for (;; ++p) {
+      if (*p == '-') {
+        spec.leftJustify = true;
+      } else if (*p == '0') {
+        spec.zeroPad = true;
+      } else {
+        break;
+      }
+    }
+    while (*p >= '0' && *p <= '9') {
+      spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
+      ++p;
+    }
+    if (spec.width > kMaxWidth) spec.width = kMaxWidth;
+    if (*p == 'h' || *p == 'l') spec.length = *p++;
+    spec.conversion = *p;
+    if (*p == '\0') {
+      spec.conversion = 0;  // a lone '%' at the end prints nothing
+      break;
+    }
+    ++p;
+    entry.room += spec.width;
+  }
+  entry.key = format;
+  return true;
+}
+
+const ParsedFormat* Lookup(const char* format) {
+  ParsedFormat& entry =
+      formatCache[(reinterpret_cast<std::uintptr_t>(format) >> 3) % kCacheSlots];
+  if (entry.key == format && std::strncmp(entry.text, format, entry.length + 1) == 0) {
+    return &entry;
+  }
+  entry.key = nullptr;
+  return Parse(format, entry) ? &entry : nullptr;
+}
+
+// Writes a parsed line in place. REQUIRES: at has the room the format and
+// its arguments need.
+char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args,
+           const std::size_t* lengths, std::size_t argCount) {
+  RoomSink sink{at};
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < parsed.pieceCount; ++i) {
+    const Piece& piece = parsed.pieces[i];
+    const char* literal = parsed.text + piece.start;
+    for (std::size_t done = 0; done < piece.length; done += kBlock) {
+      std::memcpy(sink.at + done, literal + done, kBlock);
+    }
+    sink.at += piece.length;
+    const Spec& spec = piece.spec;
+    if (spec.conversion == 0 || next >= argCount) continue;
+    std::size_t index = next++;
+    const PrintArg& arg = args[index];
+    if (spec.conversion == 's') {
+      PutPadded(sink, spec, arg.text != nullptr ? arg.text : "", lengths[index]);
+    } else if (arg.text == nullptr) {
+      PutInteger(sink, spec, arg);
+    }
+  }
+  sink.Put('\n');
+  return sink.at;
+}
+
+}  // namespace
+
+void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
+                std::size_t argCount) {
+  // A line formatted in place needs room for every character of the
+  // format, each argument at its widest, and the newline.
+  std::size_t lengths[kMaxArgs];
+  std::size_t used = argCount < kMaxArgs ? argCount : kMaxArgs;
+  const ParsedFormat* parsed = Lookup(format);
+  std::size_t bound = parsed != nullptr ? parsed->room : std::strlen(format) + 1;
+  for (std::size_t i = 0; i < used; ++i) {
+    const PrintArg& arg = args[i];
+    lengths[i] = arg.text == nullptr  ? 0
+                 : arg.hasLength      ? static_cast<std::size_t>(arg.bits)
+                                      : std::strlen(arg.text);
+    bound += kMaxWidth + (arg.text != nullptr ? lengths[i] : kIntegerDigits);
+  }
+  if (parsed != nullptr && bound <= OutputBuffer::kRoomLimit) {
+    out.Commit(Emit(out.Room(bound), *parsed, args, lengths, used));
+  } else if (bound <= OutputBuffer::kRoomLimit) {
+    RoomSink sink{out.Room(bound)};
+    Format(sink, format, args, lengths, used);
+    out.Commit(sink.at);
+  } else {
+    BufferSink sink{out};
+    Format(sink, format, args, lengths, used);
+  }
 }

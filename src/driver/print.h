@@ -4,17 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 // One argument of a Print call. Integers of every width are carried as 64
 // bits with their signedness, so a format never depends on how wide the
 // caller's type is; the conversion's length letter decides what is printed.
+// Text of a known length for %s; it need not end in a zero byte.
+struct TextSpan {
+  const char* text;
+  std::size_t length;
+};
+
 struct PrintArg {
   const char* text;  // non-null for a string argument
-  std::uint64_t bits;
+  std::uint64_t bits;  // an integer, or the length of a TextSpan
   bool isSigned;
+  bool hasLength = false;  // bits holds the length of text
 
   PrintArg(const char* s) : text(s), bits(0), isSigned(false) {}  // NOLINT
+  PrintArg(TextSpan span)  // NOLINT
+      : text(span.text), bits(span.length), isSigned(false), hasLength(true) {}
   template <typename T, typename = typename std::enable_if<
                             std::is_integral<T>::value>::type>
   PrintArg(T value)  // NOLINT
@@ -32,10 +42,39 @@ class OutputBuffer {
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  void Append(const char* bytes, std::size_t count);
+  void Append(const char* bytes, std::size_t count) {
+    if (count <= sizeof(buffer_) - fill_) {
+      std::memcpy(buffer_ + fill_, bytes, count);
+      fill_ += count;
+    } else {
+      AppendLong(bytes, count);
+    }
+  }
   void Append(char byte) {
     if (fill_ == sizeof(buffer_)) Flush();
     buffer_[fill_++] = byte;
+  }
+  // Appends count bytes and a newline.
+  void AppendLine(const char* bytes, std::size_t count) {
+    if (count < kRoomLimit) {
+      char* at = Room(count + 1);
+      std::memcpy(at, bytes, count);
+      at[count] = '\n';
+      fill_ += count + 1;
+    } else {
+      Append(bytes, count);
+      Append('\n');
+    }
+  }
+  // Room for count bytes written in place, then Commit of the end of what
+  // was written. REQUIRES: count is at most kRoomLimit.
+  static constexpr std::size_t kRoomLimit = 4096;
+  char* Room(std::size_t count) {
+    if (count > sizeof(buffer_) - fill_) Flush();
+    return buffer_ + fill_;
+  }
+  void Commit(const char* end) {
+    fill_ = static_cast<std::size_t>(end - buffer_);
   }
   // Writes what is buffered to the stream and flushes the stream.
   void Flush();
@@ -47,6 +86,7 @@ class OutputBuffer {
  private:
   std::FILE* stream_;
   bool lost_ = false;
+  void AppendLong(const char* bytes, std::size_t count);
   std::size_t fill_ = 0;
   char buffer_[64 * 1024];
 };
@@ -55,7 +95,8 @@ class OutputBuffer {
 // and %X with the flags '-' and '0', a width, and the length letters h (the
 // low 16 bits, unsigned) and l (64 bits). Without a length letter %d is a
 // 32-bit signed and %u, %x, %X 32-bit unsigned value. A width never cuts a
-// longer value. Appends a newline after the formatted text.
+// longer value; widths are at most 99. At most 32 arguments are used.
+// Appends a newline after the formatted text.
 void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
                 std::size_t argCount);
 

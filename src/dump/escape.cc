@@ -1,6 +1,7 @@
 #include "dump/escape.h"
 
-void EscapeBytes(const unsigned char* bytes, std::size_t count, char* out) {
+std::size_t EscapeBytes(const unsigned char* bytes, std::size_t count, char* out) {
+  char* start = out;
   for (std::size_t i = 0; i < count; ++i) {
     if (IsControlByte(bytes[i])) {
       out = AppendEscape(out, bytes[i]);
@@ -9,4 +10,5 @@ void EscapeBytes(const unsigned char* bytes, std::size_t count, char* out) {
     }
   }
   *out = '\0';
+  return static_cast<std::size_t>(out - start);
 }

@@ -28,8 +28,9 @@ inline char* AppendEscape(char* out, unsigned char byte) {
   return out + kEscapeLength;
 }
 
-// Writes count bytes in their visible form, then a zero byte, at out.
+// Writes count bytes in their visible form, then a zero byte, at out, and
+// returns the length of the visible form.
 // REQUIRES: out holds kEscapeLength * count + 1 bytes.
-void EscapeBytes(const unsigned char* bytes, std::size_t count, char* out);
+std::size_t EscapeBytes(const unsigned char* bytes, std::size_t count, char* out);
 
 #endif  // TARNWICK_DUMP_ESCAPE_H_

@@ -38,12 +38,13 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header,
                                       const MessageStrings& strings) {
   const unsigned char* bytes = header.bytes;
   char address[kAddressTextSize];
-  Print("   %-14s %s", "OrigAddr:",
-        FormatAddress(address, LoadNetAddress(bytes + kMsgOrigAddrOffset)));
-  Print("   %-14s %s", "DestAddr:",
-        FormatAddress(address, LoadNetAddress(bytes + kMsgDestAddrOffset)));
-  Print("   %-14s %s", "WrittenAddr:",
-        FormatAddress(address, LoadNetAddress(bytes + kWrittenAddrOffset)));
+  auto addressAt = [&](std::size_t offset) {
+    char* end = AppendAddress(address, LoadNetAddress(bytes + offset));
+    return TextSpan{address, static_cast<std::size_t>(end - address)};
+  };
+  Print("   %-14s %s", "OrigAddr:", addressAt(kMsgOrigAddrOffset));
+  Print("   %-14s %s", "DestAddr:", addressAt(kMsgDestAddrOffset));
+  Print("   %-14s %s", "WrittenAddr:", addressAt(kWrittenAddrOffset));
 
   Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u",
         LoadLe16(bytes + kYearOffset), bytes[kDateByte1Offset],
@@ -64,8 +65,8 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header,
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     std::int32_t count = 1 + strings.length[slot];
     stringSize += count;
-    EscapeBytes(strings.text[slot], strings.length[slot], shown);
-    Print("   %-10s %-3d '%s'", kStringLabels[slot], count, shown);
+    std::size_t shownLength = EscapeBytes(strings.text[slot], strings.length[slot], shown);
+    Print("   %-10s %-3d '%s'", kStringLabels[slot], count, TextSpan{shown, shownLength});
   }
 
   std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);

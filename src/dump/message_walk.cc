@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "driver/packet_dumper.h"
 #include "packet/address.h"
 
@@ -46,11 +44,9 @@ bool PacketDumper::DumpAddressList(const char* label, std::uint16_t count) {
       unsigned char bytes[kNetAddressSize];
       if (!ReadBytes(bytes, kNetAddressSize)) return false;
       *end++ = ' ';
-      FormatAddress(end, LoadNetAddress(bytes));
-      end += std::strlen(end);
+      end = AppendAddress(end, LoadNetAddress(bytes));
     }
-    *end = '\0';
-    Print("  %s", line);
+    Print("  %s", TextSpan{line, static_cast<std::size_t>(end - line)});
     left -= group;
   }
   return true;

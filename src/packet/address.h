@@ -11,4 +11,8 @@ constexpr int kAddressTextSize = 32;
 // REQUIRES: buffer holds at least 24 bytes.
 char* FormatAddress(char* buffer, const NetAddress& address);
 
+// Writes the same text and its terminating zero byte at out, and returns
+// the end of the text (where the zero byte is).
+char* AppendAddress(char* out, const NetAddress& address);
+
 #endif  // TARNWICK_PACKET_ADDRESS_H_
