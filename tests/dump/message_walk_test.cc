@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -257,6 +258,50 @@ TEST(LargePacketTest, RecordPastFourGiB) {
                             MessageAt("4294967470 1000000AEh") + kRecordBlock +
                             kRecordLists);
   EXPECT_EQ(result.status, 0);
+}
+
+
+// The text of n bytes of 'x' as rendered: chunks of 1000, each in lines of
+// 86 and the rest.
+std::string RenderedXs(std::size_t n) {
+  std::string lines;
+  for (std::size_t chunkStart = 0; chunkStart < n; chunkStart += 1000) {
+    std::size_t chunk = n - chunkStart < 1000 ? n - chunkStart : 1000;
+    for (std::size_t at = 0; at < chunk; at += 86) {
+      lines += Xs(static_cast<int>(chunk - at < 86 ? chunk - at : 86)) + "\n";
+    }
+  }
+  return lines;
+}
+
+// Input is read ahead 64 KiB at a time: a record and a text chunk that
+// straddle the edge at each of its offsets dump as they do anywhere else.
+TEST(ReadAheadTest, RecordsAndChunksAcrossTheEdge) {
+  TempDir dir;
+  RunOptions options;
+  options.workDir = dir.path();
+  for (std::size_t shift = 0; shift <= 141; ++shift) {
+    // The first record's 61 bytes before its text start at 126.
+    std::size_t textBytes = 65536 - shift - 126 - 61;
+    Record filler = Lists(0, 0, Xs(static_cast<int>(textBytes)));
+    dir.Write("edge.pkt", Packet({filler, Record()}));
+    char sizes[160];
+    std::snprintf(sizes, sizeof(sizes),
+                  "   TextBytes:     %zu %zXh\n   Total size:    %zu %zXh\n",
+                  textBytes, textBytes, textBytes + 61, textBytes + 61);
+    char second[40];
+    std::snprintf(second, sizeof(second), "%zu %zXh", 65536 - shift, 65536 - shift);
+    std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock +
+                           MessageAt("126 7Eh") + kBlockTop +
+                           "   SeenBys:       n=0 size=0 0h\n"
+                           "   Paths:         n=0 size=0 0h\n" +
+                           sizes + "\nMessage text:\n\n" + RenderedXs(textBytes) +
+                           MessageAt(second) + kRecordBlock + kRecordLists +
+                           test_support::kRecordText;
+    RunResult result = RunTarnwick({"-t", "edge.pkt"}, options);
+    ASSERT_EQ(result.out, expected) << "shift " << shift;
+    ASSERT_EQ(result.status, 0) << "shift " << shift;
+  }
 }
 
 }  // namespace

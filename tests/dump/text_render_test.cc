@@ -2,6 +2,8 @@
 // whole text.
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "driver/packet_dumper.h"
@@ -119,6 +121,72 @@ TEST(TextRenderTest, ChunkEdges) {
                   "\nMessage text:\n\n" + row.lines)
         << row.name;
     EXPECT_EQ(result.status, 0) << row.name;
+  }
+}
+
+// The rules applied to one byte after another, as plainly as they read.
+std::string ReferenceRender(const std::string& chunk) {
+  std::string out;
+  std::string line;
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(chunk[i]);
+    if (ch == '\r') {
+      line += "<cr>";
+    } else if (ch == '\n') {
+      line += "<nl>";
+    } else if (ch < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof(escape), "<%02d>", ch);
+      line += escape;
+    } else {
+      line += static_cast<char>(ch);
+    }
+    bool last = i + 1 == chunk.size();
+    unsigned char next = last ? 0 : static_cast<unsigned char>(chunk[i + 1]);
+    if (last || line.size() > 85 ||
+        (line.size() > 70 && ch == ' ' && next != '\n' && next != '\r') ||
+        (ch == '\r' && next != '\n') || ch == '\n') {
+      out += line + "\n";
+      line.clear();
+    }
+  }
+  return out;
+}
+
+// Chunks made to hit every edge of the renderer's runs: control bytes and
+// spaces near columns 70 and 85, bytes from 0x80 up, runs that meet the end
+// of the chunk. Each chunk sits in memory of exactly its size, so a read
+// beyond it is caught by the sanitizer build.
+TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
+  const char kAlphabet[] = {'a', 'a', 'a', 'a', 'a', 'a', ' ', ' ', '\r', '\n',
+                            '\x01', '\x1f', '!', '\x7f', '\x80', '\xff'};
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::size_t length = 1 + next() % (round < 2000 ? 200 : 1000);
+    // Long plain stretches with a few other bytes, so that lines reach
+    // columns 70 and 85.
+    std::size_t rarity = 1 + next() % 90;
+    std::string chunk;
+    for (std::size_t i = 0; i < length; ++i) {
+      chunk.push_back(next() % rarity == 0 ? kAlphabet[next() % sizeof(kAlphabet)] : 'x');
+    }
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[length]);
+    std::memcpy(exact.get(), chunk.data(), length);
+    std::FILE* file = std::tmpfile();
+    {
+      auto dumper = std::make_unique<PacketDumper>(file);
+      dumper->RenderTextChunk(exact.get(), static_cast<std::uint32_t>(length));
+      dumper->Finish();
+    }
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    ASSERT_EQ(text, ReferenceRender(chunk)) << "round " << round;
   }
 }
 
