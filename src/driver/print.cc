@@ -42,15 +42,43 @@ struct Spec {
 
 // Where a line is formatted: straight into buffer memory known to hold it,
 // or through the buffer's checked appends for a line of unknown size.
+//
+// RoomSink writes short pieces with fixed-size copies, which the compiler
+// turns into single moves: a few bytes past a piece may be written, into
+// room that the bound of the line leaves for it (kSlack per argument).
+constexpr std::size_t kSlack = 32;
+
 struct RoomSink {
   char* at;
   void Put(char c) { *at++ = c; }
   void Put(const char* s, std::size_t n) {
-    std::memcpy(at, s, n);
+    // Two overlapping copies cover every length from 4 to 16 without
+    // reading outside s.
+    if (n >= 8 && n <= 16) {
+      std::memcpy(at, s, 8);
+      std::memcpy(at + n - 8, s + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(at, s, 4);
+      std::memcpy(at + n - 4, s + n - 4, 4);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) at[i] = s[i];
+    } else {
+      std::memcpy(at, s, n);
+    }
+    at += n;
+  }
+  // s may be read up to 32 bytes from its start. REQUIRES: n <= 32.
+  void PutFromSlack(const char* s, std::size_t n) {
+    std::memcpy(at, s, 16);
+    if (n > 16) std::memcpy(at + 16, s + 16, 16);
     at += n;
   }
   void Repeat(char c, std::size_t n) {
-    std::memset(at, c, n);
+    char block[16];
+    std::memset(block, c, sizeof(block));
+    for (std::size_t done = 0; done < n; done += sizeof(block)) {
+      std::memcpy(at + done, block, sizeof(block));
+    }
     at += n;
   }
 };
@@ -59,6 +87,7 @@ struct BufferSink {
   OutputBuffer& out;
   void Put(char c) { out.Append(c); }
   void Put(const char* s, std::size_t n) { out.Append(s, n); }
+  void PutFromSlack(const char* s, std::size_t n) { out.Append(s, n); }
   void Repeat(char c, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) out.Append(c);
   }
@@ -69,6 +98,15 @@ void PutPadded(Sink& sink, const Spec& spec, const char* text, std::size_t count
   std::size_t pad = spec.width > count ? spec.width - count : 0;
   if (!spec.leftJustify) sink.Repeat(spec.zeroPad ? '0' : ' ', pad);
   sink.Put(text, count);
+  if (spec.leftJustify) sink.Repeat(' ', pad);
+}
+
+// The same for digits in a buffer that may be read 32 bytes from text.
+template <typename Sink>
+void PutPaddedDigits(Sink& sink, const Spec& spec, const char* text, std::size_t count) {
+  std::size_t pad = spec.width > count ? spec.width - count : 0;
+  if (!spec.leftJustify) sink.Repeat(spec.zeroPad ? '0' : ' ', pad);
+  sink.PutFromSlack(text, count);
   if (spec.leftJustify) sink.Repeat(' ', pad);
 }
 
@@ -88,8 +126,9 @@ void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
   } else if (spec.length != 'l') {
     value &= 0xFFFFFFFFu;
   }
-  char digits[kIntegerDigits];
-  char* first = digits + sizeof(digits);
+  // The digits end at kIntegerDigits, and the copy of them may read on.
+  char digits[kIntegerDigits + 32];
+  char* first = digits + kIntegerDigits;
   if (spec.conversion == 'x' || spec.conversion == 'X') {
     const char* digitSet = spec.conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
     do {
@@ -117,20 +156,20 @@ void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
       *--first = static_cast<char>('0' + value);
     }
   }
-  std::size_t count = static_cast<std::size_t>(digits + sizeof(digits) - first);
+  std::size_t count = static_cast<std::size_t>(digits + kIntegerDigits - first);
   if (negative && spec.zeroPad && !spec.leftJustify) {
     // The sign goes before the zeros.
     sink.Put('-');
     Spec rest = spec;
     rest.width = spec.width > 0 ? spec.width - 1 : 0;
-    PutPadded(sink, rest, first, count);
+    PutPaddedDigits(sink, rest, first, count);
     return;
   }
   if (negative) {
     *--first = '-';
     ++count;
   }
-  PutPadded(sink, spec, first, count);
+  PutPaddedDigits(sink, spec, first, count);
 }
 
 // lengths holds the length of each string argument.
@@ -314,10 +353,8 @@ void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
   std::size_t bound = parsed != nullptr ? parsed->room : std::strlen(format) + 1;
   for (std::size_t i = 0; i < used; ++i) {
     const PrintArg& arg = args[i];
-    lengths[i] = arg.text == nullptr  ? 0
-                 : arg.hasLength      ? static_cast<std::size_t>(arg.bits)
-                                      : std::strlen(arg.text);
-    bound += kMaxWidth + (arg.text != nullptr ? lengths[i] : kIntegerDigits);
+    lengths[i] = arg.text == nullptr ? 0 : static_cast<std::size_t>(arg.bits);
+    bound += kMaxWidth + kSlack + (arg.text != nullptr ? lengths[i] : kIntegerDigits);
   }
   if (parsed != nullptr && bound <= OutputBuffer::kRoomLimit) {
     out.Commit(Emit(out.Room(bound), *parsed, args, lengths, used));

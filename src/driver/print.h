@@ -7,24 +7,27 @@
 #include <cstring>
 #include <type_traits>
 
-// One argument of a Print call. Integers of every width are carried as 64
-// bits with their signedness, so a format never depends on how wide the
-// caller's type is; the conversion's length letter decides what is printed.
 // Text of a known length for %s; it need not end in a zero byte.
 struct TextSpan {
   const char* text;
   std::size_t length;
 };
 
+// One argument of a Print call. Integers of every width are carried as 64
+// bits with their signedness, so a format never depends on how wide the
+// caller's type is; the conversion's length letter decides what is printed.
 struct PrintArg {
   const char* text;  // non-null for a string argument
-  std::uint64_t bits;  // an integer, or the length of a TextSpan
+  std::uint64_t bits;  // an integer, or the length of text
   bool isSigned;
-  bool hasLength = false;  // bits holds the length of text
 
-  PrintArg(const char* s) : text(s), bits(0), isSigned(false) {}  // NOLINT
+  // The length is taken here, where the compiler sees a literal whole.
+  PrintArg(const char* s)  // NOLINT
+      : text(s),
+        bits(s != nullptr ? std::strlen(s) : 0),
+        isSigned(false) {}
   PrintArg(TextSpan span)  // NOLINT
-      : text(span.text), bits(span.length), isSigned(false), hasLength(true) {}
+      : text(span.text), bits(span.length), isSigned(false) {}
   template <typename T, typename = typename std::enable_if<
                             std::is_integral<T>::value>::type>
   PrintArg(T value)  // NOLINT

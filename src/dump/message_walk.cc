@@ -39,12 +39,13 @@ bool PacketDumper::DumpAddressList(const char* label, std::uint16_t count) {
   std::uint32_t left = count;
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
+    // A line is printed only when all of its addresses were read.
+    unsigned char bytes[kAddressesPerLine * kNetAddressSize];
+    if (!ReadBytes(bytes, static_cast<std::int32_t>(group * kNetAddressSize))) return false;
     char* end = line;
     for (std::uint32_t i = 0; i < group; ++i) {
-      unsigned char bytes[kNetAddressSize];
-      if (!ReadBytes(bytes, kNetAddressSize)) return false;
       *end++ = ' ';
-      end = AppendAddress(end, LoadNetAddress(bytes));
+      end = AppendAddress(end, LoadNetAddress(bytes + i * kNetAddressSize));
     }
     Print("  %s", TextSpan{line, static_cast<std::size_t>(end - line)});
     left -= group;

@@ -1,5 +1,6 @@
 #include "packet/address.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -9,25 +10,23 @@ char* AppendDecimal(char* out, std::uint16_t value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[6];
-  char* first = digits + sizeof(digits);
   unsigned rest = value;
+  std::size_t count = rest >= 10000 ? 5 : rest >= 1000 ? 4 : rest >= 100 ? 3 : rest >= 10 ? 2 : 1;
+  char* at = out + count;
   while (rest >= 100) {
     unsigned pair = (rest % 100) * 2;
     rest /= 100;
-    first -= 2;
-    first[0] = kPairs[pair];
-    first[1] = kPairs[pair + 1];
+    at -= 2;
+    at[0] = kPairs[pair];
+    at[1] = kPairs[pair + 1];
   }
   if (rest >= 10) {
-    first -= 2;
-    first[0] = kPairs[rest * 2];
-    first[1] = kPairs[rest * 2 + 1];
+    at[-2] = kPairs[rest * 2];
+    at[-1] = kPairs[rest * 2 + 1];
   } else {
-    *--first = static_cast<char>('0' + rest);
+    at[-1] = static_cast<char>('0' + rest);
   }
-  while (first < digits + sizeof(digits)) *out++ = *first++;
-  return out;
+  return out + count;
 }
 
 }  // namespace
