@@ -19,7 +19,9 @@ namespace {
 
 // The platform's file calls, kept to these four. Open is read-only, binary,
 // never creates and locks nobody out; anything but a directory may be read.
-int OpenForReading(const char* path) {
+// The size of a regular file comes with the check of what was opened; for
+// anything else it is left to a seek (-1: unknown).
+int OpenForReading(const char* path, std::int64_t* size) {
 #ifdef _WIN32
   int fd = -1;
   if (_sopen_s(&fd, path, _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
@@ -30,6 +32,7 @@ int OpenForReading(const char* path) {
     _close(fd);
     return -1;
   }
+  *size = (info.st_mode & _S_IFMT) == _S_IFREG ? static_cast<std::int64_t>(info.st_size) : -1;
   return fd;
 #else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -39,6 +42,7 @@ int OpenForReading(const char* path) {
     close(fd);
     return -1;
   }
+  *size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : -1;
   return fd;
 #endif
 }
@@ -93,10 +97,14 @@ void PacketDumper::DumpPacket(const char* path) {
 }
 
 bool PacketDumper::OpenPacket(const char* path) {
-  handle = OpenForReading(path);
+  handle = OpenForReading(path, &fileSize);
   if (handle < 0) return false;
-  fileSize = SeekTo(handle, true);
-  SeekTo(handle, false);
+  if (fileSize < 0) {
+    // A device or a pipe: a seek to the end tells the size where there is
+    // one, and fails (-1) where there is none.
+    fileSize = SeekTo(handle, true);
+    SeekTo(handle, false);
+  }
   position = 0;
   inStart = 0;
   inEnd = 0;
