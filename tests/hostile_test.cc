@@ -218,14 +218,19 @@ TEST_P(LyingCountTest, EndsAtOnceAtTheEndOfTheFile) {
   EXPECT_EQ(result.out, kBanner + Reading("lie.pkt") + kHeaderBlock +
                             MessageAt("126 7Eh") + GetParam().expected);
   EXPECT_EQ(result.status, 1);
+}
 
-  // Through a pipe that stays open no longer than the file's bytes.
+// Through a pipe that stays open no longer than the file's bytes.
+TEST_P(LyingCountTest, ThroughAPipeEndsWithTheBytes) {
+  std::string packet = EncodePacket(Header(), {GetParam().record});
+  RunOptions options;
+  options.timeoutSeconds = 10;
   options.feedStdin = [&packet](int fd) {
     ssize_t written = write(fd, packet.data(), packet.size());
     close(fd);
     ASSERT_EQ(written, static_cast<ssize_t>(packet.size()));
   };
-  result = RunTarnwick({"-t", "/dev/stdin"}, options);
+  RunResult result = RunTarnwick({"-t", "/dev/stdin"}, options);
   EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock +
                             MessageAt("126 7Eh") + GetParam().expected);
   EXPECT_EQ(result.status, 1);
@@ -249,19 +254,23 @@ TEST(DeviceTest, EndlessZerosAndAnEmptyDevice) {
   EXPECT_EQ(null.status, 1);
 }
 
-TEST(PathTest, NamesAreShownAsGiven) {
-  // '%' and spaces are no format to the program, and bytes that are not
-  // UTF-8 are passed through untouched.
-  const std::string odd = "100% %s %d \xff\xfe\xc3(.pkt";
+// Names are shown as given: '%' and spaces are no format to the program,
+// and bytes that are not UTF-8 pass through untouched (where the platform
+// hands them over as they are).
+void ExpectNameShownAsGiven(const std::string& name) {
   TempDir dir;
-  dir.Write(odd, EncodePacket(Header(), {}));
+  dir.Write(name, EncodePacket(Header(), {}));
   RunOptions options;
   options.workDir = dir.path();
-  RunResult result = RunTarnwick({odd, "missing %n%s.pkt"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading(odd) + kHeaderBlock +
+  RunResult result = RunTarnwick({name, "missing %n%s.pkt"}, options);
+  EXPECT_EQ(result.out, kBanner + Reading(name) + kHeaderBlock +
                             "\nCan't open file missing %n%s.pkt\n\n");
   EXPECT_EQ(result.status, 1);
 }
+
+TEST(PathTest, PercentAndSpaces) { ExpectNameShownAsGiven("100% %s %d .pkt"); }
+
+TEST(PathTest, BytesThatAreNotUtf8) { ExpectNameShownAsGiven("odd \xff\xfe\xc3(.pkt"); }
 
 // A sparse packet of 4 GiB whose one record is all text: a dump of some
 // 16 GB, of which the reader takes one line.

@@ -46,6 +46,22 @@ std::string ReadFile(const std::string& path) {
                      std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+// Windows text output, every line ending in CR LF, as the same text with
+// LF alone; a line end without its CR is marked, so that it cannot pass.
+std::string FromTextMode(const std::string& out) {
+  std::string lines;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
+    if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) lines += "<LF without CR>";
+    lines += out[i];
+  }
+  return lines;
+}
+
+}  // namespace
+
 RunResult RunTarnwick(const std::vector<std::string>& args,
                       const RunOptions& options) {
   // A child that stops reading its input must not take the test with it.
@@ -68,9 +84,19 @@ RunResult RunTarnwick(const std::vector<std::string>& args,
   }
 
   std::string program = options.program.empty() ? TARNWICK_BIN : options.program;
+  std::vector<std::string> copies(args);
+#ifdef TARNWICK_WINE_PROGRAM
+  // The Windows build of the program, run by wine found on the PATH.
+  bool underWine = options.program.empty();
+  if (underWine) {
+    copies.insert(copies.begin(), TARNWICK_WINE_PROGRAM);
+    program = "wine";
+  }
+#else
+  bool underWine = false;
+#endif
   std::vector<char*> argv;
   argv.push_back(program.data());
-  std::vector<std::string> copies(args);
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
@@ -90,7 +116,7 @@ RunResult RunTarnwick(const std::vector<std::string>& args,
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
       _exit(126);
     }
-    execv(program.c_str(), argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   close(outFd);
@@ -106,6 +132,7 @@ RunResult RunTarnwick(const std::vector<std::string>& args,
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   if (options.stdoutPath.empty() && !options.readStdout) {
     result.out = ReadFile(outPath);
+    if (underWine) result.out = FromTextMode(result.out);
   }
   return result;
 }
