@@ -17,7 +17,8 @@ using test_support::TempDir;
 // The candidates for the words of a command line, the last one being
 // completed, one a line in the order offered.
 std::string Complete(const TempDir& dir, const std::vector<std::string>& words) {
-  std::string script = "source '" TARNWICK_SOURCE_DIR "/completions/tarnwick.bash'\n"
+  std::string script = "source '" TARNWICK_SOURCE_DIR
+                       "/completions/tarnwick.bash'\n"
                        "COMP_WORDS=(";
   for (const std::string& word : words) script += " '" + word + "'";
   script += " )\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
@@ -32,8 +33,8 @@ std::string Complete(const TempDir& dir, const std::vector<std::string>& words) 
 
 TEST(CompletionTest, SwitchesPacketsFirstAndEverythingReachable) {
   TempDir dir;
-  for (const char* name : {"a.pkt", "B.PKT", "my packet.pkt", "notes.txt", "apkt",
-                           "sub/inner.pkt"}) {
+  for (const char* name :
+       {"a.pkt", "B.PKT", "my packet.pkt", "notes.txt", "apkt", "sub/inner.pkt"}) {
     std::filesystem::create_directories(
         std::filesystem::path(dir.path() + "/" + name).parent_path());
     dir.Write(name, "");
@@ -62,7 +63,8 @@ TEST(CompletionTest, RegisteredForTheProgram) {
   RunOptions options;
   options.program = "/bin/bash";
   test_support::RunResult result = RunTarnwick(
-      {"--norc", "-c", "source '" TARNWICK_SOURCE_DIR "/completions/tarnwick.bash'; complete -p tarnwick"},
+      {"--norc", "-c",
+       "source '" TARNWICK_SOURCE_DIR "/completions/tarnwick.bash'; complete -p tarnwick"},
       options);
   EXPECT_EQ(result.out, "complete -F _tarnwick tarnwick\n");
   EXPECT_EQ(result.status, 0);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "golden.h"
+#include "gtest/gtest.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -51,15 +51,13 @@ struct Step {
 // The reads of a record at start, holding the default strings and lists
 // and the given text, whose rendered chunks are given.
 std::vector<Step> RecordSteps(std::size_t start, const std::string& block,
-                              const std::vector<std::string>& chunks,
-                              std::size_t textBytes) {
+                              const std::vector<std::string>& chunks, std::size_t textBytes) {
   const char* kLists = "Error reading address list";
   std::size_t strings = start + 43 + 18;
   std::vector<Step> steps = {
       {start + 43, "", "", "Can't read message header"},
       {strings, "", block, "Error reading message header strings"},
-      {strings + 40, "\nSeenBys:\n",
-       "   1:100/1 1:100/2 1:100/3 1:100/4 1:100/5\n", kLists},
+      {strings + 40, "\nSeenBys:\n", "   1:100/1 1:100/2 1:100/3 1:100/4 1:100/5\n", kLists},
       {strings + 56, "", "   1:100/6 1:100/7\n", kLists},
       {strings + 72, "\nPaths:\n", "   1:100/7.3 1:100/1\n", kLists},
   };
@@ -67,8 +65,8 @@ std::vector<Step> RecordSteps(std::size_t start, const std::string& block,
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     std::size_t size = textBytes - i * 1000 < 1000 ? textBytes - i * 1000 : 1000;
     at += size;
-    steps.push_back({at, i == 0 ? "\nMessage text:\n\n" : "", chunks[i],
-                     "Error reading message text"});
+    steps.push_back(
+        {at, i == 0 ? "\nMessage text:\n\n" : "", chunks[i], "Error reading message text"});
   }
   return steps;
 }
@@ -78,8 +76,7 @@ std::vector<Step> RecordSteps(std::size_t start, const std::string& block,
 TEST(CutPacketTest, EveryCutPrintsWhatWasWholeThenItsFailureLine) {
   Record twoChunks;
   twoChunks.text = Xs(1200);
-  std::string packet =
-      EncodePacket(Header(), {Record(), twoChunks, Record()});
+  std::string packet = EncodePacket(Header(), {Record(), twoChunks, Record()});
   ASSERT_EQ(packet.size(), 126u + 140 + 1333 + 140);
 
   std::string twoChunkBlock = kRecordBlock;
@@ -132,8 +129,8 @@ TEST(CutPacketTest, EveryCutPrintsWhatWasWholeThenItsFailureLine) {
 std::string AddressLines(std::uint16_t zone, int count) {
   std::string lines;
   for (int i = 1; i <= count; ++i) {
-    lines += (i % 5 == 1 ? "   " : " ") + std::to_string(zone) + ":" +
-             std::to_string(zone) + "/" + std::to_string(i);
+    lines += (i % 5 == 1 ? "   " : " ") + std::to_string(zone) + ":" + std::to_string(zone) + "/" +
+             std::to_string(i);
     if (i % 5 == 0 || i == count) lines += "\n";
   }
   return lines;
@@ -215,8 +212,8 @@ TEST_P(LyingCountTest, EndsAtOnceAtTheEndOfTheFile) {
   options.workDir = dir.path();
   options.timeoutSeconds = 10;
   RunResult result = RunTarnwick({"-t", "lie.pkt"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading("lie.pkt") + kHeaderBlock +
-                            MessageAt("126 7Eh") + GetParam().expected);
+  EXPECT_EQ(result.out, kBanner + Reading("lie.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                            GetParam().expected);
   EXPECT_EQ(result.status, 1);
 }
 
@@ -231,8 +228,8 @@ TEST_P(LyingCountTest, ThroughAPipeEndsWithTheBytes) {
     ASSERT_EQ(written, static_cast<ssize_t>(packet.size()));
   };
   RunResult result = RunTarnwick({"-t", "/dev/stdin"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock +
-                            MessageAt("126 7Eh") + GetParam().expected);
+  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
+                            GetParam().expected);
   EXPECT_EQ(result.status, 1);
 }
 
@@ -263,8 +260,8 @@ void ExpectNameShownAsGiven(const std::string& name) {
   RunOptions options;
   options.workDir = dir.path();
   RunResult result = RunTarnwick({name, "missing %n%s.pkt"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading(name) + kHeaderBlock +
-                            "\nCan't open file missing %n%s.pkt\n\n");
+  EXPECT_EQ(result.out,
+            kBanner + Reading(name) + kHeaderBlock + "\nCan't open file missing %n%s.pkt\n\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -349,9 +346,8 @@ TEST(ControlByteTest, StringsAndTextOfControlBytesStayInTheLayout) {
       "<11><12><cr>\n"
       "<14><15><16><17><18><19><20><21><22><23><24><25><26><27><28><29><30>"
       "<31>\n";
-  EXPECT_EQ(result.out, kBanner + Reading("c.pkt") + kHeaderBlock +
-                            MessageAt("126 7Eh") + block + "\nMessage text:\n\n" +
-                            text);
+  EXPECT_EQ(result.out, kBanner + Reading("c.pkt") + kHeaderBlock + MessageAt("126 7Eh") + block +
+                            "\nMessage text:\n\n" + text);
   EXPECT_EQ(result.status, 0);
 }
 

@@ -84,7 +84,8 @@ std::vector<Record> SampleRecords() {
   echomail.strings[4] = "Re: 100% of packets lost?";
   echomail.strings[5] = "NET.OPERATORS";
   echomail.seenBys.clear();
-  for (std::uint16_t node : std::initializer_list<std::uint16_t>{1, 2, 5, 10, 42, 77, 100, 1042, 2000, 4100, 4200}) {
+  for (std::uint16_t node :
+       std::initializer_list<std::uint16_t>{1, 2, 5, 10, 42, 77, 100, 1042, 2000, 4100, 4200}) {
     echomail.seenBys.push_back(Address{2, 5020, node, 0});
   }
   echomail.paths = {{2, 5020, 1042, 0}, {2, 5020, 0, 0}, {2, 5020, 77, 0}};
@@ -128,8 +129,7 @@ int MakeExamples(const std::string& dir) {
   header.destAddr = {2, 5020, 0, 0};
   header.password = "hubpass";
   header.productName = "mkpkt example";
-  if (!packet_builder::WriteFile(dir + "/sample.pkt",
-                                 EncodePacket(header, SampleRecords()))) {
+  if (!packet_builder::WriteFile(dir + "/sample.pkt", EncodePacket(header, SampleRecords()))) {
     std::fprintf(stderr, "cannot write %s/sample.pkt\n", dir.c_str());
     return 1;
   }
@@ -150,7 +150,8 @@ int MakeSeeds(const std::string& dir) {
   seeds.push_back({"three", three});
   seeds.push_back({"header-only", EncodePacket(header, {})});
   seeds.push_back({"empty", ""});
-  for (std::size_t cut : std::initializer_list<std::size_t>{1, 125, 127, 168, 175, 190, 240, 262, 265, 300, 1400, 2800}) {
+  for (std::size_t cut : std::initializer_list<std::size_t>{1, 125, 127, 168, 175, 190, 240, 262,
+                                                            265, 300, 1400, 2800}) {
     seeds.push_back({"cut-" + std::to_string(cut), three.substr(0, cut)});
   }
   Record lying;
@@ -206,11 +207,10 @@ class Random {
 };
 
 const char* const kWords[] = {
-    "the",    "packet", "hub",     "link",   "mail",  "node",    "route",
-    "echo",   "area",   "point",   "sysop",  "poll",  "session", "modem",
-    "net",    "zone",   "tosser",  "nodelist", "weekly", "diff", "please",
-    "check",  "again",  "since",   "Monday", "and",   "of",      "to",
-    "a",      "is",     "from",    "through", "arrived", "late", "today"};
+    "the",    "packet", "hub",    "link",    "mail",    "node",    "route",  "echo",   "area",
+    "point",  "sysop",  "poll",   "session", "modem",   "net",     "zone",   "tosser", "nodelist",
+    "weekly", "diff",   "please", "check",   "again",   "since",   "Monday", "and",    "of",
+    "to",     "a",      "is",     "from",    "through", "arrived", "late",   "today"};
 
 // A line of 40 to 79 characters of words, ending in CR.
 void AppendMailLine(std::string& text, Random& random) {
@@ -229,7 +229,10 @@ std::string MailText(Random& random, std::size_t bytes) {
   std::string text = "\x01MSGID: 2:5020/1042 " + std::to_string(random.Next() % 100000000) + "\r";
   text += "\x01PID: mkpkt 1.0\r";
   while (text.size() < bytes) {
-    if (random.Between(0, 40) == 0) text += "\x01" "ACUPDATE: 2:5020/1042\r";
+    if (random.Between(0, 40) == 0)
+      text +=
+          "\x01"
+          "ACUPDATE: 2:5020/1042\r";
     AppendMailLine(text, random);
   }
   text += "--- \r * Origin: Lindqvist BBS (2:5020/1042)\r";
@@ -245,8 +248,7 @@ std::vector<Address> Nodes(Random& random, std::size_t count) {
   return list;
 }
 
-Record MailRecord(Random& random, std::size_t textBytes, std::size_t seenBys,
-                  std::size_t paths) {
+Record MailRecord(Random& random, std::size_t textBytes, std::size_t seenBys, std::size_t paths) {
   Record record;
   record.origAddr = {2, 5020, static_cast<std::uint16_t>(random.Between(1, 9999)), 0};
   record.destAddr = {2, 5020, 0, 0};
@@ -265,8 +267,7 @@ Record MailRecord(Random& random, std::size_t textBytes, std::size_t seenBys,
 }
 
 // Writes a packet of records until it holds at least bytes.
-int MakeBenchPacket(const std::string& kind, unsigned long long bytes,
-                    const std::string& path) {
+int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -279,8 +280,8 @@ int MakeBenchPacket(const std::string& kind, unsigned long long bytes,
   while (ok && written + chunk.size() < bytes) {
     Record record = kind == "text"
                         ? MailRecord(random, random.Between(10 * 1024, 200 * 1024), 20, 3)
-                        : MailRecord(random, random.Between(40, 280),
-                                     random.Between(5, 30), random.Between(1, 6));
+                        : MailRecord(random, random.Between(40, 280), random.Between(5, 30),
+                                     random.Between(1, 6));
     std::string encoded = packet_builder::EncodeRecord(record);
     ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
     written += chunk.size();

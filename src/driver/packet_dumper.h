@@ -44,8 +44,7 @@ class PacketDumper {
   // the input or an error. ReadString reads a length byte and that many
   // bytes into buffer, terminates them and stores the length byte.
   bool ReadBytes(void* buffer, std::int32_t count);
-  bool ReadString(unsigned char* buffer, std::int32_t capacity,
-                  std::uint8_t* length);
+  bool ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length);
   std::int64_t Position() const { return position; }
 
   // Packet header check and dump.
@@ -56,8 +55,7 @@ class PacketDumper {
   bool DumpNextMessage();
   bool DumpAddressList(const char* label, std::uint16_t count);
   bool DumpMessageText();
-  void PrintMessageHeader(const MessageHeader& header,
-                          const MessageStrings& strings);
+  void PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings);
   void RenderTextChunk(const unsigned char* chunk, std::uint32_t length);
 
   // Writes one line: the format with its arguments, then a newline.

@@ -153,8 +153,7 @@ bool PacketDumper::ReadBytes(void* buffer, std::int32_t count) {
   return true;
 }
 
-bool PacketDumper::ReadString(unsigned char* buffer, std::int32_t capacity,
-                              std::uint8_t* length) {
+bool PacketDumper::ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length) {
   unsigned char lengthByte = 0;
   if (!ReadBytes(&lengthByte, 1)) return false;
   if (lengthByte >= capacity) return false;

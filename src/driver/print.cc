@@ -117,9 +117,8 @@ void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
   if (spec.length == 'h') {
     value &= 0xFFFFu;
   } else if (spec.conversion == 'd') {
-    std::int64_t signedValue =
-        spec.length == 'l' ? static_cast<std::int64_t>(value)
-                           : static_cast<std::int32_t>(value & 0xFFFFFFFFu);
+    std::int64_t signedValue = spec.length == 'l' ? static_cast<std::int64_t>(value)
+                                                  : static_cast<std::int32_t>(value & 0xFFFFFFFFu);
     negative = signedValue < 0;
     value = negative ? 0 - static_cast<std::uint64_t>(signedValue)
                      : static_cast<std::uint64_t>(signedValue);
@@ -174,8 +173,8 @@ void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
 
 // lengths holds the length of each string argument.
 template <typename Sink>
-void Format(Sink& sink, const char* format, const PrintArg* args,
-            const std::size_t* lengths, std::size_t argCount) {
+void Format(Sink& sink, const char* format, const PrintArg* args, const std::size_t* lengths,
+            std::size_t argCount) {
   std::size_t next = 0;
   const char* p = format;
   for (;;) {
@@ -305,8 +304,7 @@ bool Parse(const char* format, ParsedFormat& entry) {
 }
 
 const ParsedFormat* Lookup(const char* format) {
-  ParsedFormat& entry =
-      formatCache[(reinterpret_cast<std::uintptr_t>(format) >> 3) % kCacheSlots];
+  ParsedFormat& entry = formatCache[(reinterpret_cast<std::uintptr_t>(format) >> 3) % kCacheSlots];
   if (entry.key == format && std::strncmp(entry.text, format, entry.length + 1) == 0) {
     return &entry;
   }
@@ -316,8 +314,8 @@ const ParsedFormat* Lookup(const char* format) {
 
 // Writes a parsed line in place. REQUIRES: at has the room the format and
 // its arguments need.
-char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args,
-           const std::size_t* lengths, std::size_t argCount) {
+char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args, const std::size_t* lengths,
+           std::size_t argCount) {
   RoomSink sink{at};
   std::size_t next = 0;
   for (std::size_t i = 0; i < parsed.pieceCount; ++i) {
@@ -343,8 +341,7 @@ char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args,
 
 }  // namespace
 
-void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
-                std::size_t argCount) {
+void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args, std::size_t argCount) {
   // A line formatted in place needs room for every character of the
   // format, each argument at its widest, and the newline.
   std::size_t lengths[kMaxArgs];

@@ -17,19 +17,16 @@ struct TextSpan {
 // bits with their signedness, so a format never depends on how wide the
 // caller's type is; the conversion's length letter decides what is printed.
 struct PrintArg {
-  const char* text;  // non-null for a string argument
+  const char* text;    // non-null for a string argument
   std::uint64_t bits;  // an integer, or the length of text
   bool isSigned;
 
   // The length is taken here, where the compiler sees a literal whole.
   PrintArg(const char* s)  // NOLINT
-      : text(s),
-        bits(s != nullptr ? std::strlen(s) : 0),
-        isSigned(false) {}
+      : text(s), bits(s != nullptr ? std::strlen(s) : 0), isSigned(false) {}
   PrintArg(TextSpan span)  // NOLINT
       : text(span.text), bits(span.length), isSigned(false) {}
-  template <typename T, typename = typename std::enable_if<
-                            std::is_integral<T>::value>::type>
+  template <typename T, typename = typename std::enable_if<std::is_integral<T>::value>::type>
   PrintArg(T value)  // NOLINT
       : text(nullptr),
         bits(static_cast<std::uint64_t>(value)),
@@ -76,9 +73,7 @@ class OutputBuffer {
     if (count > sizeof(buffer_) - fill_) Flush();
     return buffer_ + fill_;
   }
-  void Commit(const char* end) {
-    fill_ = static_cast<std::size_t>(end - buffer_);
-  }
+  void Commit(const char* end) { fill_ = static_cast<std::size_t>(end - buffer_); }
   // Writes what is buffered to the stream and flushes the stream.
   void Flush();
   // Flushes, then tells whether every write to the stream succeeded.
@@ -100,7 +95,6 @@ class OutputBuffer {
 // 32-bit signed and %u, %x, %X 32-bit unsigned value. A width never cuts a
 // longer value; widths are at most 99. At most 32 arguments are used.
 // Appends a newline after the formatted text.
-void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
-                std::size_t argCount);
+void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args, std::size_t argCount);
 
 #endif  // TARNWICK_DRIVER_PRINT_H_

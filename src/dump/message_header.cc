@@ -34,8 +34,7 @@ constexpr const char* kStringLabels[kStringCount] = {
 
 }  // namespace
 
-void PacketDumper::PrintMessageHeader(const MessageHeader& header,
-                                      const MessageStrings& strings) {
+void PacketDumper::PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings) {
   const unsigned char* bytes = header.bytes;
   char address[kAddressTextSize];
   auto addressAt = [&](std::size_t offset) {
@@ -46,12 +45,11 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header,
   Print("   %-14s %s", "DestAddr:", addressAt(kMsgDestAddrOffset));
   Print("   %-14s %s", "WrittenAddr:", addressAt(kWrittenAddrOffset));
 
-  Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u",
-        LoadLe16(bytes + kYearOffset), bytes[kDateByte1Offset],
-        bytes[kDateByte2Offset], bytes[kHourOffset], bytes[kTimeByte1Offset],
-        bytes[kTimeByte2Offset], bytes[kTimeByte3Offset]);
-  Print("   Attributes:    F=%02X R=%02X G=%02X", bytes[kFOffset],
-        bytes[kROffset], bytes[kGOffset]);
+  Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u", LoadLe16(bytes + kYearOffset),
+        bytes[kDateByte1Offset], bytes[kDateByte2Offset], bytes[kHourOffset],
+        bytes[kTimeByte1Offset], bytes[kTimeByte2Offset], bytes[kTimeByte3Offset]);
+  Print("   Attributes:    F=%02X R=%02X G=%02X", bytes[kFOffset], bytes[kROffset],
+        bytes[kGOffset]);
   for (const FlagLine& flag : kFlagLines) {
     if ((bytes[flag.byteOffset] & flag.mask) != 0) {
       Print("   %-14s 1", flag.label);
@@ -75,14 +73,13 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header,
   std::uint32_t seenBySize = std::uint32_t{8} * seenBys;
   std::uint32_t pathSize = std::uint32_t{8} * paths;
   std::uint64_t totalSize = std::uint64_t{kMessageHeaderSize} +
-                            static_cast<std::uint64_t>(stringSize) + seenBySize +
-                            pathSize + textBytes;
+                            static_cast<std::uint64_t>(stringSize) + seenBySize + pathSize +
+                            textBytes;
   Print("   ---");
   Print(
       "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
       "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
       "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh",
-      kMessageHeaderSize, kMessageHeaderSize, stringSize, stringSize, seenBys,
-      seenBySize, seenBySize, paths, pathSize, pathSize, textBytes, textBytes,
-      totalSize, totalSize);
+      kMessageHeaderSize, kMessageHeaderSize, stringSize, stringSize, seenBys, seenBySize,
+      seenBySize, paths, pathSize, pathSize, textBytes, textBytes, totalSize, totalSize);
 }

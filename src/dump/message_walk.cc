@@ -18,8 +18,7 @@ bool PacketDumper::DumpNextMessage() {
     return Fail("Can't read message header");
   }
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    if (!ReadString(messageStrings.text[slot], kStringSlotSize,
-                    &messageStrings.length[slot])) {
+    if (!ReadString(messageStrings.text[slot], kStringSlotSize, &messageStrings.length[slot])) {
       return Fail("Error reading message header strings");
     }
   }

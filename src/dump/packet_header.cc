@@ -16,8 +16,7 @@ struct ShownField {
 void ShowField(const unsigned char* field, std::size_t size, ShownField* shown) {
   char copy[kDomainFieldSize];
   CopyPString(field, copy, size);
-  EscapeBytes(reinterpret_cast<const unsigned char*>(copy), std::strlen(copy),
-              shown->text);
+  EscapeBytes(reinterpret_cast<const unsigned char*>(copy), std::strlen(copy), shown->text);
 }
 
 }  // namespace
@@ -62,8 +61,7 @@ void PacketDumper::PrintPacketHeader(const PacketHeader& header) {
       "%s\n   OrigDomain:       %s\n   DestAddr:         %s\n   DestDomain:     "
       "  %s\n   Password:         %s\n   ProductName:      %s\n   "
       "PktVersionMajor:  %hu\n   PktVersionMinor:  %hu",
-      LoadLe16(bytes + kMainHeaderLenOffset), LoadLe16(bytes + kSubHeaderLenOffset),
-      origAddr, origDomain.text, destAddr, destDomain.text, password,
-      productName.text, LoadLe16(bytes + kPktVersionMajorOffset),
-      LoadLe16(bytes + kPktVersionMinorOffset));
+      LoadLe16(bytes + kMainHeaderLenOffset), LoadLe16(bytes + kSubHeaderLenOffset), origAddr,
+      origDomain.text, destAddr, destDomain.text, password, productName.text,
+      LoadLe16(bytes + kPktVersionMajorOffset), LoadLe16(bytes + kPktVersionMinorOffset));
 }

@@ -38,8 +38,7 @@ inline unsigned LowestBit(unsigned bits) {
 // Copies a run into the line. Where sixteen more bytes can be read, whole
 // blocks of sixteen are copied, which may write past the run into the
 // line's spare room.
-inline void CopyRun(char* to, const unsigned char* from, std::size_t count,
-                    std::size_t readable) {
+inline void CopyRun(char* to, const unsigned char* from, std::size_t count, std::size_t readable) {
   if (count + 15 <= readable) {
     for (std::size_t done = 0; done < count; done += 16) {
       std::memcpy(to + done, from + done, 16);
@@ -56,16 +55,16 @@ inline void CopyRun(char* to, const unsigned char* from, std::size_t count,
 // only kind whose subtraction of low borrows into a clear top bit, and the
 // lowest such byte is found exactly. A word that holds one is then looked
 // at byte by byte, which keeps the result independent of byte order.
-std::size_t PlainRun(const unsigned char* bytes, std::size_t limit,
-                     std::size_t readable, unsigned char low) {
+std::size_t PlainRun(const unsigned char* bytes, std::size_t limit, std::size_t readable,
+                     unsigned char low) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(static_cast<char>(low));
   for (; i < limit && i + 16 <= readable; i += 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     // Lanes that are at least low equal their maximum with low.
-    unsigned plain = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, space), block)));
+    unsigned plain =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, space), block)));
     if (plain != 0xFFFFu) {
       std::size_t at = i + LowestBit(~plain & 0xFFFFu);
       return at < limit ? at : limit;
@@ -93,8 +92,7 @@ std::size_t PlainRun(const unsigned char* bytes, std::size_t limit,
 // no control byte, from there up to column 85 no space either, and never
 // the chunk's last byte. This gives exactly the lines of applying the rules
 // to every byte.
-void PacketDumper::RenderTextChunk(const unsigned char* chunk,
-                                   std::uint32_t length) {
+void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t length) {
   char line[kLineBufferSize];
   std::size_t fill = 0;
   std::uint32_t i = 0;
@@ -103,8 +101,8 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk,
       bool soft = fill >= kSoftBreak;
       std::size_t limit = (soft ? kHardBreak : kSoftBreak) - fill;
       std::size_t left = length - 1 - i;  // the last byte ends the line
-      std::size_t run = PlainRun(chunk + i, limit < left ? limit : left, length - i,
-                                 soft ? 0x21 : 0x20);
+      std::size_t run =
+          PlainRun(chunk + i, limit < left ? limit : left, length - i, soft ? 0x21 : 0x20);
       CopyRun(line + fill, chunk + i, run, length - i);
       fill += run;
       i += static_cast<std::uint32_t>(run);

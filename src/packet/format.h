@@ -29,8 +29,7 @@ struct NetAddress {
 };
 
 inline NetAddress LoadNetAddress(const unsigned char* p) {
-  return NetAddress{LoadLe16(p), LoadLe16(p + 2), LoadLe16(p + 4),
-                    LoadLe16(p + 6)};
+  return NetAddress{LoadLe16(p), LoadLe16(p + 2), LoadLe16(p + 4), LoadLe16(p + 6)};
 }
 
 // Packet header layout. The text fields are fixed-size length-prefixed
@@ -54,8 +53,7 @@ constexpr std::size_t kProductNameFieldSize = 31;
 static_assert(kOrigDomainOffset + kDomainFieldSize == kPacketDestAddrOffset, "");
 static_assert(kDestDomainOffset + kDomainFieldSize == kPasswordOffset, "");
 static_assert(kPasswordOffset + kPasswordFieldSize == kProductNameOffset, "");
-static_assert(kProductNameOffset + kProductNameFieldSize ==
-                  kPktVersionMajorOffset, "");
+static_assert(kProductNameOffset + kProductNameFieldSize == kPktVersionMajorOffset, "");
 
 struct PacketHeader {
   unsigned char bytes[kPacketHeaderSize];
@@ -80,8 +78,7 @@ constexpr std::size_t kPathsOffset = 37;
 constexpr std::size_t kTextBytesOffset = 39;
 constexpr std::size_t kMessageHeaderSize = 43;
 
-static_assert(kTextBytesOffset + sizeof(std::uint32_t) == kMessageHeaderSize,
-              "");
+static_assert(kTextBytesOffset + sizeof(std::uint32_t) == kMessageHeaderSize, "");
 
 struct MessageHeader {
   unsigned char bytes[kMessageHeaderSize];

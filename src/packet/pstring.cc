@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-void CopyPString(const unsigned char* source, char* destination,
-                 std::size_t capacity) {
+void CopyPString(const unsigned char* source, char* destination, std::size_t capacity) {
   if (capacity == 0) return;
   if (capacity == 1) {
     destination[0] = '\0';

@@ -8,7 +8,6 @@
 // field whose capacity equals its size is never read beyond. The bytes are
 // copied unchanged; a zero byte among them ends the text where it is used.
 // Capacity 0 writes nothing; capacity 1 writes an empty text.
-void CopyPString(const unsigned char* source, char* destination,
-                 std::size_t capacity);
+void CopyPString(const unsigned char* source, char* destination, std::size_t capacity);
 
 #endif  // TARNWICK_PACKET_PSTRING_H_

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "golden.h"
+#include "gtest/gtest.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -36,8 +36,8 @@ const std::string kUsage =
 
 // a.pkt: one record; h.pkt: a header and no record.
 std::string DumpA(bool text) {
-  return Reading("a.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kRecordBlock +
-         kRecordLists + (text ? kRecordText : "");
+  return Reading("a.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kRecordBlock + kRecordLists +
+         (text ? kRecordText : "");
 }
 const std::string kDumpH = Reading("h.pkt") + kHeaderBlock;
 
@@ -54,8 +54,7 @@ const Case kCases[] = {
     {"LoneMinus", {"-", "h.pkt"}, "\nUnknown switch: -\n" + kDumpH, 2},
     {"UnknownSwitches",
      {"-T", "--t", "-x", "h.pkt"},
-     "\nUnknown switch: -T\n\nUnknown switch: --t\n\nUnknown switch: -x\n" +
-         kDumpH,
+     "\nUnknown switch: -T\n\nUnknown switch: --t\n\nUnknown switch: -x\n" + kDumpH,
      2},
     {"TextOn", {"-t", "a.pkt"}, DumpA(true), 0},
     {"TextOnWithTrailingLetters", {"-tx", "a.pkt"}, DumpA(true), 0},
@@ -103,12 +102,9 @@ TEST_P(CommandLineTest, WholeOutputAndStatus) {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
+std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Run, CommandLineTest, testing::ValuesIn(kCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Run, CommandLineTest, testing::ValuesIn(kCases), CaseName);
 
 TEST(OutputTest, UnwritableOutputFailsTheRun) {
   TempDir dir;
@@ -158,9 +154,8 @@ TEST(PipeTest, BytesThatMakeNoWholeRecordFailInAPipe) {
   RunOptions options;
   options.feedStdin = [&](int fd) { Trickle(fd, packet, 5); };
   RunResult result = RunTarnwick({"/dev/stdin"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock +
-                            MessageAt("126 7Eh") + kRecordBlock + kRecordLists +
-                            MessageAt("266 10Ah") +
+  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
+                            kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
                             "Can't read message header\n");
   EXPECT_EQ(result.status, 1);
 }
@@ -169,8 +164,7 @@ TEST(PipeTest, EmptyPipeIsAShortHeader) {
   RunOptions options;
   options.feedStdin = [](int fd) { close(fd); };
   RunResult result = RunTarnwick({"/dev/stdin"}, options);
-  EXPECT_EQ(result.out,
-            kBanner + Reading("/dev/stdin") + "Can't read packet header\n");
+  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + "Can't read packet header\n");
   EXPECT_EQ(result.status, 1);
 }
 

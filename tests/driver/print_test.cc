@@ -1,10 +1,11 @@
 // The formatter behind Print: the conversions the program's formats use.
 
+#include "driver/print.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "driver/print.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -44,10 +45,10 @@ TEST(PrintTest, Conversions) {
       {"%02X %02X %02X", {0, 0x5, 0xFF}, "00 05 FF\n"},
       {"%02d %02d", {7, 31}, "07 31\n"},
       {"%ld %lXh", {big, big}, "4294967470 1000000AEh\n"},
-      {"%lu %lXh", {std::uint64_t{4294967344u}, std::uint64_t{4294967344u}},
+      {"%lu %lXh",
+       {std::uint64_t{4294967344u}, std::uint64_t{4294967344u}},
        "4294967344 100000030h\n"},
-      {"%lu %lX", {std::uint64_t{0}, std::uint64_t{~0ull}},
-       "0 FFFFFFFFFFFFFFFF\n"},
+      {"%lu %lX", {std::uint64_t{0}, std::uint64_t{~0ull}}, "0 FFFFFFFFFFFFFFFF\n"},
       {"100%%", {}, "100%\n"},
   };
   for (const Row& row : rows) {

@@ -47,8 +47,7 @@ TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
   unsigned char buffer[1000];
   for (std::size_t at = 0; at + 1000 <= bytes.size(); at += 1000) {
     ASSERT_TRUE(dumper_.ReadBytes(buffer, 1000)) << at;
-    ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer), 1000),
-              bytes.substr(at, 1000)) << at;
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer), 1000), bytes.substr(at, 1000)) << at;
   }
   EXPECT_TRUE(dumper_.ReadBytes(buffer, 0));
   EXPECT_FALSE(dumper_.ReadBytes(buffer, 1));
@@ -57,13 +56,13 @@ TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
 
 TEST_F(ReadTest, ReadStringAccounting) {
   std::string bytes;
-  bytes += '\0';                                      // empty string
+  bytes += '\0';  // empty string
   bytes += '\3';
-  bytes += std::string("a\0b", 3);                    // holds a zero byte
+  bytes += std::string("a\0b", 3);  // holds a zero byte
   bytes += '\xff';
-  bytes += std::string(255, 'z');                     // longest string
+  bytes += std::string(255, 'z');  // longest string
   bytes += '\5';
-  bytes += "ab";                                      // cut short
+  bytes += "ab";  // cut short
   Open(bytes);
   unsigned char slot[256];
   std::uint8_t length = 99;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "golden.h"
+#include "gtest/gtest.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -50,11 +50,14 @@ Record Bare() {
 std::string Summary(const std::string& stringSize, const std::string& total) {
   return "   ---\n"
          "   Header size:   43 2bh\n"
-         "   String size:   " + stringSize + "\n"
+         "   String size:   " +
+         stringSize +
+         "\n"
          "   SeenBys:       n=0 size=0 0h\n"
          "   Paths:         n=0 size=0 0h\n"
          "   TextBytes:     0 0h\n"
-         "   Total size:    " + total + "\n";
+         "   Total size:    " +
+         total + "\n";
 }
 
 struct Case {
@@ -114,12 +117,14 @@ const Case kCases[] = {
      kAddressesAndDate + "   Attributes:    F=E0 R=E0 G=F0\n" + kEmptyStrings +
          Summary("6 6h", "49 31h"),
      0},
-    {"LongestAndEmptyStrings",
-     WithStrings({std::string(255, 'r'), "", "Sysop", "", "", "ECHO"}),
-     kAddressesAndDate + "   Attributes:    F=21 R=02 G=05\n"
+    {"LongestAndEmptyStrings", WithStrings({std::string(255, 'r'), "", "Sysop", "", "", "ECHO"}),
+     kAddressesAndDate +
+         "   Attributes:    F=21 R=02 G=05\n"
          "   F.IsKillSent:  1\n   R.IsHold:      1\n"
          "   G.IsLocal:     1\n   G.IsPrivate:   1\n"
-         "   ReplyTo:   256 '" + std::string(255, 'r') + "'\n"
+         "   ReplyTo:   256 '" +
+         std::string(255, 'r') +
+         "'\n"
          "   MsgId:     1   ''\n"
          "   MsgFrom:   6   'Sysop'\n"
          "   MsgTo:     1   ''\n"
@@ -128,9 +133,10 @@ const Case kCases[] = {
          Summary("270 10eh", "313 139h"),
      0},
     {"ZeroAndControlBytesInStrings",
-     WithStrings({"", std::string("1:2/3\0abc", 9), "a\rb", "x\ny",
-                  "\x1b[31m100% 'ok'\x7f\x80\xff", std::string("\0", 1)}),
-     kAddressesAndDate + "   Attributes:    F=21 R=02 G=05\n"
+     WithStrings({"", std::string("1:2/3\0abc", 9), "a\rb", "x\ny", "\x1b[31m100% 'ok'\x7f\x80\xff",
+                  std::string("\0", 1)}),
+     kAddressesAndDate +
+         "   Attributes:    F=21 R=02 G=05\n"
          "   F.IsKillSent:  1\n   R.IsHold:      1\n"
          "   G.IsLocal:     1\n   G.IsPrivate:   1\n"
          "   ReplyTo:   1   ''\n"
@@ -143,7 +149,8 @@ const Case kCases[] = {
      0},
     // The block is the header's claims; the lists then fail at once.
     {"LyingCountsAtTheirLimits", WithLyingCounts(),
-     kAddressesAndDate + "   Attributes:    F=21 R=02 G=05\n"
+     kAddressesAndDate +
+         "   Attributes:    F=21 R=02 G=05\n"
          "   F.IsKillSent:  1\n   R.IsHold:      1\n"
          "   G.IsLocal:     1\n   G.IsPrivate:   1\n" +
          kEmptyStrings +
@@ -166,27 +173,24 @@ TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
   RunOptions options;
   options.workDir = dir.path();
   RunResult result = RunTarnwick({"m.pkt"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading("m.pkt") + kHeaderBlock +
-                            MessageAt("126 7Eh") + GetParam().block);
+  EXPECT_EQ(result.out,
+            kBanner + Reading("m.pkt") + kHeaderBlock + MessageAt("126 7Eh") + GetParam().block);
   EXPECT_EQ(result.status, GetParam().status);
 }
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
+std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Block, MessageHeaderTest, testing::ValuesIn(kCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Block, MessageHeaderTest, testing::ValuesIn(kCases), CaseName);
 
 // A full 65535-address list is read and printed in lines of five.
 TEST(AddressListTest, FullListOf65535) {
   Record record = Bare();
   for (int i = 0; i < 65535; ++i) {
-    record.seenBys.push_back({static_cast<std::uint16_t>(i % 7),
-                              static_cast<std::uint16_t>(i), 65535, 65535});
+    record.seenBys.push_back(
+        {static_cast<std::uint16_t>(i % 7), static_cast<std::uint16_t>(i), 65535, 65535});
   }
   TempDir dir;
   dir.Write("m.pkt", EncodePacket(Header(), {record}));
@@ -195,24 +199,23 @@ TEST(AddressListTest, FullListOf65535) {
   RunResult result = RunTarnwick({"m.pkt"}, options);
   std::string lists = "\nSeenBys:\n";
   for (int i = 0; i < 65535; ++i) {
-    lists += (i % 5 == 0 ? "   " : " ") + std::to_string(i % 7) + ":" +
-             std::to_string(i) + "/65535.65535" + (i % 5 == 4 ? "\n" : "");
+    lists += (i % 5 == 0 ? "   " : " ") + std::to_string(i % 7) + ":" + std::to_string(i) +
+             "/65535.65535" + (i % 5 == 4 ? "\n" : "");
   }
-  EXPECT_EQ(result.out,
-            kBanner + Reading("m.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
-                kAddressesAndDate +
-                "   Attributes:    F=21 R=02 G=05\n"
-                "   F.IsKillSent:  1\n   R.IsHold:      1\n"
-                "   G.IsLocal:     1\n   G.IsPrivate:   1\n" +
-                kEmptyStrings +
-                "   ---\n"
-                "   Header size:   43 2bh\n"
-                "   String size:   6 6h\n"
-                "   SeenBys:       n=65535 size=524280 7FFF8h\n"
-                "   Paths:         n=0 size=0 0h\n"
-                "   TextBytes:     0 0h\n"
-                "   Total size:    524329 80029h\n" +
-                lists);
+  EXPECT_EQ(result.out, kBanner + Reading("m.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                            kAddressesAndDate +
+                            "   Attributes:    F=21 R=02 G=05\n"
+                            "   F.IsKillSent:  1\n   R.IsHold:      1\n"
+                            "   G.IsLocal:     1\n   G.IsPrivate:   1\n" +
+                            kEmptyStrings +
+                            "   ---\n"
+                            "   Header size:   43 2bh\n"
+                            "   String size:   6 6h\n"
+                            "   SeenBys:       n=65535 size=524280 7FFF8h\n"
+                            "   Paths:         n=0 size=0 0h\n"
+                            "   TextBytes:     0 0h\n"
+                            "   Total size:    524329 80029h\n" +
+                            lists);
   EXPECT_EQ(result.status, 0);
 }
 

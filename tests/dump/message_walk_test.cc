@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "golden.h"
+#include "gtest/gtest.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -51,9 +51,7 @@ Record Lists(int seenBys, int paths, const std::string& text = "") {
   return record;
 }
 
-std::string Packet(const std::vector<Record>& records) {
-  return EncodePacket(Header(), records);
-}
+std::string Packet(const std::vector<Record>& records) { return EncodePacket(Header(), records); }
 
 std::string Xs(int count) { return std::string(static_cast<std::size_t>(count), 'x'); }
 
@@ -73,9 +71,12 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"TwoRecords", false, [] { return Packet({Record(), Record()}); },
-     MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
-         kRecordBlock + kRecordLists,
+    {"TwoRecords", false,
+     [] {
+       return Packet({Record(), Record()});
+     },
+     MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") + kRecordBlock +
+         kRecordLists,
      0},
     {"ListsOfFiveAndSix", false, [] { return Packet({Lists(5, 6)}); },
      MessageAt("126 7Eh") + kBlockTop +
@@ -103,24 +104,22 @@ const Case kCases[] = {
          "   Total size:    61 3Dh\n"
          "\nMessage text:\n\n",
      0},
-    {"TextOfTwoAndAHalfChunks", true,
-     [] { return Packet({Lists(0, 0, Xs(2500))}); },
+    {"TextOfTwoAndAHalfChunks", true, [] { return Packet({Lists(0, 0, Xs(2500))}); },
      MessageAt("126 7Eh") + kBlockTop +
          "   SeenBys:       n=0 size=0 0h\n"
          "   Paths:         n=0 size=0 0h\n"
          "   TextBytes:     2500 9C4h\n"
          "   Total size:    2561 A01h\n"
          "\nMessage text:\n\n" +
-         ChunkOfXs() + ChunkOfXs() + Xs(86) + "\n" + Xs(86) + "\n" + Xs(86) +
-         "\n" + Xs(86) + "\n" + Xs(86) + "\n" + Xs(70) + "\n",
+         ChunkOfXs() + ChunkOfXs() + Xs(86) + "\n" + Xs(86) + "\n" + Xs(86) + "\n" + Xs(86) + "\n" +
+         Xs(86) + "\n" + Xs(70) + "\n",
      0},
     {"EndsInsideMessageHeader", false,
      [] { return Packet({Record()}) + EncodeRecord(Record()).substr(0, 30); },
      MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
          "Can't read message header\n",
      1},
-    {"OneByteAfterTheLastRecord", false,
-     [] { return Packet({Record()}) + "\x1a"; },
+    {"OneByteAfterTheLastRecord", false, [] { return Packet({Record()}) + "\x1a"; },
      MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
          "Can't read message header\n",
      1},
@@ -129,8 +128,7 @@ const Case kCases[] = {
      MessageAt("126 7Eh") + kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
          "Can't read message header\n",
      1},
-    {"EndsInsideStrings", false,
-     [] { return Packet({}) + EncodeRecord(Record()).substr(0, 50); },
+    {"EndsInsideStrings", false, [] { return Packet({}) + EncodeRecord(Record()).substr(0, 50); },
      MessageAt("126 7Eh") + "Error reading message header strings\n", 1},
     {"EndsInsideSeenBys", false,
      [] {
@@ -185,8 +183,7 @@ const Case kCases[] = {
          "   Paths:         n=2 size=16 10h\n"
          "   TextBytes:     2500 9C4h\n"
          "   Total size:    2633 A49h\n" +
-         kRecordLists + "\nMessage text:\n\n" + ChunkOfXs() +
-         "Error reading message text\n",
+         kRecordLists + "\nMessage text:\n\n" + ChunkOfXs() + "Error reading message text\n",
      1},
 };
 
@@ -201,20 +198,16 @@ TEST_P(MessageWalkTest, WholeOutputAndStatus) {
   if (GetParam().text) args.push_back("-t");
   args.push_back("m.pkt");
   RunResult result = RunTarnwick(args, options);
-  EXPECT_EQ(result.out,
-            kBanner + Reading("m.pkt") + kHeaderBlock + GetParam().expected);
+  EXPECT_EQ(result.out, kBanner + Reading("m.pkt") + kHeaderBlock + GetParam().expected);
   EXPECT_EQ(result.status, GetParam().status);
 }
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
+std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Walk, MessageWalkTest, testing::ValuesIn(kCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Walk, MessageWalkTest, testing::ValuesIn(kCases), CaseName);
 
 // A sparse file of more than 4 GiB: the first record's text of 4294967295
 // zero bytes carries the second record past the 4 GiB mark.
@@ -231,8 +224,7 @@ TEST(LargePacketTest, RecordPastFourGiB) {
   const off_t secondAt = 126 + 49 + 4294967295LL;
   bool written =
       write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
-      pwrite(fd, second.data(), second.size(), secondAt) ==
-          static_cast<ssize_t>(second.size());
+      pwrite(fd, second.data(), second.size(), secondAt) == static_cast<ssize_t>(second.size());
   close(fd);
   ASSERT_TRUE(written);
 
@@ -253,13 +245,11 @@ TEST(LargePacketTest, RecordPastFourGiB) {
                           "   Paths:         n=0 size=0 0h\n"
                           "   TextBytes:     4294967295 FFFFFFFFh\n"
                           "   Total size:    4294967344 100000030h\n";
-  EXPECT_EQ(result.out, kBanner + Reading("big.pkt") + kHeaderBlock +
-                            MessageAt("126 7Eh") + hugeBlock +
-                            MessageAt("4294967470 1000000AEh") + kRecordBlock +
+  EXPECT_EQ(result.out, kBanner + Reading("big.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                            hugeBlock + MessageAt("4294967470 1000000AEh") + kRecordBlock +
                             kRecordLists);
   EXPECT_EQ(result.status, 0);
 }
-
 
 // The text of n bytes of 'x' as rendered: chunks of 1000, each in lines of
 // 86 and the rest.
@@ -286,18 +276,16 @@ TEST(ReadAheadTest, RecordsAndChunksAcrossTheEdge) {
     Record filler = Lists(0, 0, Xs(static_cast<int>(textBytes)));
     dir.Write("edge.pkt", Packet({filler, Record()}));
     char sizes[160];
-    std::snprintf(sizes, sizeof(sizes),
-                  "   TextBytes:     %zu %zXh\n   Total size:    %zu %zXh\n",
+    std::snprintf(sizes, sizeof(sizes), "   TextBytes:     %zu %zXh\n   Total size:    %zu %zXh\n",
                   textBytes, textBytes, textBytes + 61, textBytes + 61);
     char second[40];
     std::snprintf(second, sizeof(second), "%zu %zXh", 65536 - shift, 65536 - shift);
-    std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock +
-                           MessageAt("126 7Eh") + kBlockTop +
-                           "   SeenBys:       n=0 size=0 0h\n"
-                           "   Paths:         n=0 size=0 0h\n" +
-                           sizes + "\nMessage text:\n\n" + RenderedXs(textBytes) +
-                           MessageAt(second) + kRecordBlock + kRecordLists +
-                           test_support::kRecordText;
+    std::string expected =
+        kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kBlockTop +
+        "   SeenBys:       n=0 size=0 0h\n"
+        "   Paths:         n=0 size=0 0h\n" +
+        sizes + "\nMessage text:\n\n" + RenderedXs(textBytes) + MessageAt(second) + kRecordBlock +
+        kRecordLists + test_support::kRecordText;
     RunResult result = RunTarnwick({"-t", "edge.pkt"}, options);
     ASSERT_EQ(result.out, expected) << "shift " << shift;
     ASSERT_EQ(result.status, 0) << "shift " << shift;

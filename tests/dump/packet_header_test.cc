@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "golden.h"
+#include "gtest/gtest.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -28,13 +28,24 @@ std::string Block(const std::string& origAddr, const std::string& origDomain,
                   const std::string& versions = "2\n   PktVersionMinor:  2") {
   return "   MainHeaderLen:    126\n"
          "   SubHeaderLen:     43\n"
-         "   OrigAddr:         " + origAddr + "\n"
-         "   OrigDomain:       " + origDomain + "\n"
+         "   OrigAddr:         " +
+         origAddr +
+         "\n"
+         "   OrigDomain:       " +
+         origDomain +
+         "\n"
          "   DestAddr:         2:5020/0\n"
-         "   DestDomain:       " + destDomain + "\n"
-         "   Password:         " + password + "\n"
-         "   ProductName:      " + productName + "\n"
-         "   PktVersionMajor:  " + versions + "\n";
+         "   DestDomain:       " +
+         destDomain +
+         "\n"
+         "   Password:         " +
+         password +
+         "\n"
+         "   ProductName:      " +
+         productName +
+         "\n"
+         "   PktVersionMajor:  " +
+         versions + "\n";
 }
 
 struct Case {
@@ -60,10 +71,8 @@ std::string Patched(std::size_t offset, const std::string& bytes) {
 
 const Case kCases[] = {
     {"EmptyFile", [] { return std::string(); }, "Can't read packet header\n", 1},
-    {"OneByteShort", [] { return Default().substr(0, 125); },
-     "Can't read packet header\n", 1},
-    {"BigEndianSizes",
-     [] { return Patched(0, std::string("\0\x7e\0\x2b", 4)); },
+    {"OneByteShort", [] { return Default().substr(0, 125); }, "Can't read packet header\n", 1},
+    {"BigEndianSizes", [] { return Patched(0, std::string("\0\x7e\0\x2b", 4)); },
      "Bad packet header size: 32256\n", 1},
     {"SubHeaderZero", [] { return With([](Header& h) { h.subHeaderLen = 0; }); },
      "Bad packet sub-header size: 0\n", 1},
@@ -87,14 +96,10 @@ const Case kCases[] = {
        packet[91] = static_cast<char>(255);
        return packet;
      },
-     Block("2:5020/1042", std::string(30, 'o'), "fidonet", "********",
-           std::string(30, 'p')),
-     0},
-    {"PasswordShownAsItsLength",
-     [] { return With([](Header& h) { h.password = "abc"; }); },
+     Block("2:5020/1042", std::string(30, 'o'), "fidonet", "********", std::string(30, 'p')), 0},
+    {"PasswordShownAsItsLength", [] { return With([](Header& h) { h.password = "abc"; }); },
      Block("2:5020/1042", "fidonet", "fidonet", "***", "mkpkt"), 0},
-    {"PasswordEndsAtZeroByte",
-     [] { return Patched(82, std::string("\6ab\0def", 7)); },
+    {"PasswordEndsAtZeroByte", [] { return Patched(82, std::string("\6ab\0def", 7)); },
      Block("2:5020/1042", "fidonet", "fidonet", "**", "mkpkt"), 0},
     {"EmptyFieldsKeepTheirSpaces",
      [] {
@@ -104,8 +109,7 @@ const Case kCases[] = {
        });
      },
      Block("2:5020/1042", "", "fidonet", "", ""), 0},
-    {"ZeroByteEndsAField",
-     [] { return Patched(51, std::string("\7fido\0net", 9)); },
+    {"ZeroByteEndsAField", [] { return Patched(51, std::string("\7fido\0net", 9)); },
      Block("2:5020/1042", "fidonet", "fido", "", "mkpkt"), 0},
     {"ControlBytesAreEscaped",
      [] {
@@ -115,9 +119,7 @@ const Case kCases[] = {
          h.productName = "50% \x7f\x80\xff'\"";
        });
      },
-     Block("2:5020/1042", "a<cr>b<nl>c<27>[2Jd", "<01><09><31>", "",
-           "50% \x7f\x80\xff'\""),
-     0},
+     Block("2:5020/1042", "a<cr>b<nl>c<27>[2Jd", "<01><09><31>", "", "50% \x7f\x80\xff'\""), 0},
     {"PointAddressAndHighVersions",
      [] {
        return With([](Header& h) {
@@ -146,12 +148,9 @@ TEST_P(PacketHeaderTest, WholeOutputAndStatus) {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
+std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Header, PacketHeaderTest, testing::ValuesIn(kCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Header, PacketHeaderTest, testing::ValuesIn(kCases), CaseName);
 
 TEST(PacketHeaderFailureTest, NextPacketIsStillDumped) {
   TempDir dir;
@@ -160,8 +159,7 @@ TEST(PacketHeaderFailureTest, NextPacketIsStillDumped) {
   RunOptions options;
   options.workDir = dir.path();
   RunResult result = RunTarnwick({"bad.pkt", "good.pkt"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading("bad.pkt") +
-                            "Bad packet sub-header size: 42\n" +
+  EXPECT_EQ(result.out, kBanner + Reading("bad.pkt") + "Bad packet sub-header size: 42\n" +
                             Reading("good.pkt") + test_support::kHeaderBlock);
   EXPECT_EQ(result.status, 1);
 }

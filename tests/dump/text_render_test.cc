@@ -7,8 +7,8 @@
 #include <string>
 
 #include "driver/packet_dumper.h"
-#include "gtest/gtest.h"
 #include "golden.h"
+#include "gtest/gtest.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -47,8 +47,7 @@ TEST(TextRenderTest, Chunks) {
       {"worked example 2", kLongLine,
        "This line of text is long enough to show where the dump breaks a line that \n"
        "has no line ends of its own, near column seventy.<cr>\n"},
-      {"worked example 3", "Done: 50% \x01 \x1b[1m ok\r",
-       "Done: 50% <01> <27>[1m ok<cr>\n"},
+      {"worked example 3", "Done: 50% \x01 \x1b[1m ok\r", "Done: 50% <01> <27>[1m ok<cr>\n"},
       {"one byte", "a", "a\n"},
       {"one control byte", std::string(1, '\0'), "<00>\n"},
       {"escapes", std::string("\0\x09\x1b\x1f", 4), "<00><09><27><31>\n"},
@@ -61,20 +60,15 @@ TEST(TextRenderTest, Chunks) {
        Rep('t', 75) + "<09>" + Rep('t', 5) + "\n"},
       {"200 dashes", Rep('-', 200),
        Rep('-', 86) + "\n" + Rep('-', 86) + "\n" + Rep('-', 28) + "\n"},
-      {"85 then a control byte", Rep('x', 85) + "\x07" + "y",
-       Rep('x', 85) + "<07>\ny\n"},
+      {"85 then a control byte", Rep('x', 85) + "\x07" + "y", Rep('x', 85) + "<07>\ny\n"},
       {"space at column 70 stays", Rep('a', 69) + " " + Rep('b', 10),
        Rep('a', 69) + " " + Rep('b', 10) + "\n"},
       {"space at column 71 breaks", Rep('a', 70) + " " + Rep('b', 10),
        Rep('a', 70) + " \n" + Rep('b', 10) + "\n"},
-      {"space then space", Rep('a', 70) + "  b",
-       Rep('a', 70) + " \n b\n"},
-      {"space before CR stays", Rep('a', 75) + " \rb",
-       Rep('a', 75) + " <cr>\nb\n"},
-      {"space before LF stays", Rep('a', 75) + " \nb",
-       Rep('a', 75) + " <nl>\nb\n"},
-      {"escape past column 70 then space", Rep('a', 68) + "\x01 z",
-       Rep('a', 68) + "<01> \nz\n"},
+      {"space then space", Rep('a', 70) + "  b", Rep('a', 70) + " \n b\n"},
+      {"space before CR stays", Rep('a', 75) + " \rb", Rep('a', 75) + " <cr>\nb\n"},
+      {"space before LF stays", Rep('a', 75) + " \nb", Rep('a', 75) + " <nl>\nb\n"},
+      {"escape past column 70 then space", Rep('a', 68) + "\x01 z", Rep('a', 68) + "<01> \nz\n"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Render(row.chunk), row.lines) << row.name;
@@ -96,8 +90,7 @@ TEST(TextRenderTest, ChunkEdges) {
        elevenLines + Rep('x', 54) + "\n"},
       {"1001 bytes", Rep('x', 1001), "1001 3E9h\n   Total size:    1062 426h",
        elevenLines + Rep('x', 54) + "\nx\n"},
-      {"CR as the 1000th byte", Rep('x', 999) + "\r\n",
-       "1001 3E9h\n   Total size:    1062 426h",
+      {"CR as the 1000th byte", Rep('x', 999) + "\r\n", "1001 3E9h\n   Total size:    1062 426h",
        elevenLines + Rep('x', 53) + "<cr>\n<nl>\n"},
   };
   for (const Row& row : rows) {
@@ -111,14 +104,13 @@ TEST(TextRenderTest, ChunkEdges) {
     options.workDir = dir.path();
     test_support::RunResult result = test_support::RunTarnwick({"-t", "t.pkt"}, options);
     const std::string& block = test_support::kRecordBlock;
-    EXPECT_EQ(result.out,
-              test_support::kBanner + test_support::Reading("t.pkt") +
-                  test_support::kHeaderBlock + test_support::MessageAt("126 7Eh") +
-                  block.substr(0, block.find("   SeenBys:")) +
-                  "   SeenBys:       n=0 size=0 0h\n"
-                  "   Paths:         n=0 size=0 0h\n"
-                  "   TextBytes:     " + row.sizes + "\n" +
-                  "\nMessage text:\n\n" + row.lines)
+    EXPECT_EQ(result.out, test_support::kBanner + test_support::Reading("t.pkt") +
+                              test_support::kHeaderBlock + test_support::MessageAt("126 7Eh") +
+                              block.substr(0, block.find("   SeenBys:")) +
+                              "   SeenBys:       n=0 size=0 0h\n"
+                              "   Paths:         n=0 size=0 0h\n"
+                              "   TextBytes:     " +
+                              row.sizes + "\n" + "\nMessage text:\n\n" + row.lines)
         << row.name;
     EXPECT_EQ(result.status, 0) << row.name;
   }
@@ -158,8 +150,8 @@ std::string ReferenceRender(const std::string& chunk) {
 // of the chunk. Each chunk sits in memory of exactly its size, so a read
 // beyond it is caught by the sanitizer build.
 TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
-  const char kAlphabet[] = {'a', 'a', 'a', 'a', 'a', 'a', ' ', ' ', '\r', '\n',
-                            '\x01', '\x1f', '!', '\x7f', '\x80', '\xff'};
+  const char kAlphabet[] = {'a',  'a',  'a',    'a',    'a', 'a',    ' ',    ' ',
+                            '\r', '\n', '\x01', '\x1f', '!', '\x7f', '\x80', '\xff'};
   std::uint64_t state = 12345;
   auto next = [&state] {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;

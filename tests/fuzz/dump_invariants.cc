@@ -19,8 +19,7 @@ constexpr char kPath[] = "fuzz.pkt";
 std::vector<std::string> SplitLines(const std::string& out) {
   std::vector<std::string> lines;
   std::size_t start = 0;
-  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos;
-       start = end + 1) {
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(out.substr(start, end - start));
   }
   return lines;
@@ -31,27 +30,22 @@ bool StartsWith(const std::string& s, const char* prefix) {
 }
 
 bool IsFailureLine(const std::string& line) {
-  return line == "Can't read packet header" ||
-         StartsWith(line, "Bad packet header size: ") ||
-         StartsWith(line, "Bad packet sub-header size: ") ||
-         line == "Can't read message header" ||
-         line == "Error reading message header strings" ||
-         line == "Error reading address list" ||
+  return line == "Can't read packet header" || StartsWith(line, "Bad packet header size: ") ||
+         StartsWith(line, "Bad packet sub-header size: ") || line == "Can't read message header" ||
+         line == "Error reading message header strings" || line == "Error reading address list" ||
          line == "Error reading message text";
 }
 
 // The text-on dump without its text sections: the heading "Message text:"
 // with its empty lines and the rendered lines after it, which are never
 // empty. When the text was cut short, its failure line is kept.
-std::string WithoutText(const std::vector<std::string>& lines, bool textCut,
-                        std::string* why) {
+std::string WithoutText(const std::vector<std::string>& lines, bool textCut, std::string* why) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] == "" && i + 2 < lines.size() && lines[i + 1] == "Message text:" &&
         lines[i + 2] == "") {
       i += 3;
-      while (i < lines.size() && lines[i] != "" &&
-             !(textCut && i + 1 == lines.size())) {
+      while (i < lines.size() && lines[i] != "" && !(textCut && i + 1 == lines.size())) {
         if (lines[i].size() > 89) *why = "text line of more than 89 characters";
         ++i;
       }

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::Dump withText = fuzz_support::DumpBytes(data, size, true);
   std::string why = fuzz_support::CheckDumps(plain, withText);
   if (!why.empty()) {
-    std::fprintf(stderr, "invariant broken: %s\n--- text off (status %d):\n%s\n",
-                 why.c_str(), plain.status, plain.out.c_str());
+    std::fprintf(stderr, "invariant broken: %s\n--- text off (status %d):\n%s\n", why.c_str(),
+                 plain.status, plain.out.c_str());
     std::abort();
   }
   return 0;

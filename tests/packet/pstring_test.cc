@@ -17,15 +17,16 @@ TEST(CopyPStringTest, CutsToTheCapacity) {
       {std::string("\5hello", 6), 31, "hello"},
       {std::string("\0junk", 5), 31, ""},
       {"\xC8" + std::string(30, 'd'), 31, std::string(30, 'd')},  // length 200
-      {"\x0C" "abcdefgh", 9, "abcdefgh"},                          // length 12
-      {std::string("\4a\0bc", 5), 9, std::string("a\0bc", 4)},     // copied whole
+      {"\x0C"
+       "abcdefgh",
+       9, "abcdefgh"},                                          // length 12
+      {std::string("\4a\0bc", 5), 9, std::string("a\0bc", 4)},  // copied whole
       {std::string("\3\r\x80\xff", 4), 9, "\r\x80\xff"},
   };
   for (const Row& row : rows) {
     char out[40];
     std::memset(out, 'q', sizeof(out));
-    CopyPString(reinterpret_cast<const unsigned char*>(row.field.data()), out,
-                row.capacity);
+    CopyPString(reinterpret_cast<const unsigned char*>(row.field.data()), out, row.capacity);
     EXPECT_EQ(std::string(out, row.text.size() + 1), row.text + '\0');
   }
 }

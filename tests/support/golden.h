@@ -60,9 +60,7 @@ Paths:
 // The text of packet_builder::Record{} with -t.
 inline const std::string kRecordText = "\nMessage text:\n\nHi all<cr>\n";
 
-inline std::string Reading(const std::string& path) {
-  return "\nReading packet " + path + "\n\n";
-}
+inline std::string Reading(const std::string& path) { return "\nReading packet " + path + "\n\n"; }
 
 inline std::string MessageAt(const std::string& offsets) {
   return "\nMessage at " + offsets + "\n\n";

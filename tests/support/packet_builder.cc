@@ -22,8 +22,7 @@ void PutLe16(std::string& out, std::size_t offset, std::uint16_t value) {
 
 void PutLe32(std::string& out, std::size_t offset, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) {
-    out[offset + static_cast<std::size_t>(i)] =
-        static_cast<char>((value >> (8 * i)) & 0xFF);
+    out[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
   }
 }
 
@@ -37,8 +36,7 @@ void AppendAddress(std::string& out, const Address& address) {
 namespace {
 
 // A fixed field: length byte, text cut to size - 1, zero bytes behind it.
-void AppendFixedText(std::string& out, const std::string& text,
-                     std::size_t size) {
+void AppendFixedText(std::string& out, const std::string& text, std::size_t size) {
   std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
   out.push_back(static_cast<char>(length));
   out.append(text, 0, length);
@@ -68,20 +66,16 @@ std::string EncodeMessageHeader(const Record& record) {
   AppendAddress(out, record.destAddr);
   AppendAddress(out, record.writtenAddr);
   AppendLe16(out, record.year);
-  for (std::uint8_t byte :
-       {record.dateByte1, record.dateByte2, record.hour, record.timeByte1,
-        record.timeByte2, record.timeByte3, record.f, record.r, record.g}) {
+  for (std::uint8_t byte : {record.dateByte1, record.dateByte2, record.hour, record.timeByte1,
+                            record.timeByte2, record.timeByte3, record.f, record.r, record.g}) {
     out.push_back(static_cast<char>(byte));
   }
   auto count = [](long long claimed, std::size_t actual) {
     return claimed >= 0 ? static_cast<unsigned long long>(claimed) : actual;
   };
-  AppendLe16(out, static_cast<std::uint16_t>(
-                      count(record.seenByCount, record.seenBys.size())));
-  AppendLe16(out, static_cast<std::uint16_t>(
-                      count(record.pathCount, record.paths.size())));
-  AppendLe32(out, static_cast<std::uint32_t>(
-                      count(record.textBytes, record.text.size())));
+  AppendLe16(out, static_cast<std::uint16_t>(count(record.seenByCount, record.seenBys.size())));
+  AppendLe16(out, static_cast<std::uint16_t>(count(record.pathCount, record.paths.size())));
+  AppendLe32(out, static_cast<std::uint32_t>(count(record.textBytes, record.text.size())));
   return out;
 }
 
@@ -97,8 +91,7 @@ std::string EncodeRecord(const Record& record) {
   return out;
 }
 
-std::string EncodePacket(const Header& header,
-                         const std::vector<Record>& records) {
+std::string EncodePacket(const Header& header, const std::vector<Record>& records) {
   std::string out = EncodeHeader(header);
   for (const Record& record : records) out += EncodeRecord(record);
   return out;

@@ -50,10 +50,8 @@ struct Record {
   std::uint8_t g = 0x05;
   // ReplyTo, MsgId, MsgFrom, MsgTo, MsgSubj, EchoArea; at most 255 bytes.
   std::string strings[6] = {"", "", "Sysop", "All", "Test", ""};
-  std::vector<Address> seenBys = {{1, 100, 1, 0}, {1, 100, 2, 0},
-                                  {1, 100, 3, 0}, {1, 100, 4, 0},
-                                  {1, 100, 5, 0}, {1, 100, 6, 0},
-                                  {1, 100, 7, 0}};
+  std::vector<Address> seenBys = {{1, 100, 1, 0}, {1, 100, 2, 0}, {1, 100, 3, 0}, {1, 100, 4, 0},
+                                  {1, 100, 5, 0}, {1, 100, 6, 0}, {1, 100, 7, 0}};
   std::vector<Address> paths = {{1, 100, 7, 3}, {1, 100, 1, 0}};
   std::string text = "Hi all\r";
   // Counts the header claims, where they differ from what follows; -1
@@ -73,8 +71,7 @@ std::string EncodeHeader(const Header& header);
 // Only the record's fixed header: 43 bytes.
 std::string EncodeMessageHeader(const Record& record);
 std::string EncodeRecord(const Record& record);
-std::string EncodePacket(const Header& header,
-                         const std::vector<Record>& records);
+std::string EncodePacket(const Header& header, const std::vector<Record>& records);
 
 // Writes bytes to a file; false on failure.
 bool WriteFile(const std::string& path, const std::string& bytes);

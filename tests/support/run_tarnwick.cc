@@ -18,8 +18,8 @@ const char kBanner[] = "\nTarnwick v1.0\n";
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/tarnwick-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarnwick-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed");
   }
@@ -31,8 +31,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::Write(const std::string& name,
-                           const std::string& bytes) const {
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
   std::string full = path_ + "/" + name;
   std::ofstream file(full, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -42,8 +41,7 @@ std::string TempDir::Write(const std::string& name,
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file),
-                     std::istreambuf_iterator<char>());
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 namespace {
@@ -62,21 +60,18 @@ std::string FromTextMode(const std::string& out) {
 
 }  // namespace
 
-RunResult RunTarnwick(const std::vector<std::string>& args,
-                      const RunOptions& options) {
+RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& options) {
   // A child that stops reading its input must not take the test with it.
   signal(SIGPIPE, SIG_IGN);
   TempDir scratch;
-  std::string outPath = options.stdoutPath.empty()
-                            ? scratch.path() + "/stdout"
-                            : options.stdoutPath;
+  std::string outPath =
+      options.stdoutPath.empty() ? scratch.path() + "/stdout" : options.stdoutPath;
   int outPipe[2] = {-1, -1};
   if (options.readStdout && pipe(outPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  int outFd = options.readStdout
-                  ? outPipe[1]
-                  : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int outFd =
+      options.readStdout ? outPipe[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (outFd < 0) throw std::runtime_error("cannot open " + outPath);
   int inPipe[2] = {-1, -1};
   if (options.feedStdin && pipe(inPipe) != 0) {
