@@ -278,10 +278,12 @@ int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std
   unsigned long long written = 0;
   bool ok = true;
   while (ok && written + chunk.size() < bytes) {
-    Record record = kind == "text"
-                        ? MailRecord(random, random.Between(10 * 1024, 200 * 1024), 20, 3)
-                        : MailRecord(random, random.Between(40, 280), random.Between(5, 30),
-                                     random.Between(1, 6));
+    Record record =
+        kind == "text"
+            ? MailRecord(random, random.Between(std::size_t{10} * 1024, std::size_t{200} * 1024),
+                         20, 3)
+            : MailRecord(random, random.Between(40, 280), random.Between(5, 30),
+                         random.Between(1, 6));
     std::string encoded = packet_builder::EncodeRecord(record);
     ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
     written += chunk.size();

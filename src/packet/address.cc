@@ -10,11 +10,11 @@ char* AppendDecimal(char* out, std::uint16_t value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  unsigned rest = value;
+  std::size_t rest = value;
   std::size_t count = rest >= 10000 ? 5 : rest >= 1000 ? 4 : rest >= 100 ? 3 : rest >= 10 ? 2 : 1;
   char* at = out + count;
   while (rest >= 100) {
-    unsigned pair = (rest % 100) * 2;
+    std::size_t pair = (rest % 100) * 2;
     rest /= 100;
     at -= 2;
     at[0] = kPairs[pair];
