@@ -93,20 +93,18 @@ struct BufferSink {
   }
 };
 
+// Writes text padded to the spec's width. With slack, text may be read up
+// to 32 bytes from its start, as the digits of a number can be.
 template <typename Sink>
-void PutPadded(Sink& sink, const Spec& spec, const char* text, std::size_t count) {
+void PutPadded(Sink& sink, const Spec& spec, const char* text, std::size_t count,
+               bool slack = false) {
   std::size_t pad = spec.width > count ? spec.width - count : 0;
   if (!spec.leftJustify) sink.Repeat(spec.zeroPad ? '0' : ' ', pad);
-  sink.Put(text, count);
-  if (spec.leftJustify) sink.Repeat(' ', pad);
-}
-
-// The same for digits in a buffer that may be read 32 bytes from text.
-template <typename Sink>
-void PutPaddedDigits(Sink& sink, const Spec& spec, const char* text, std::size_t count) {
-  std::size_t pad = spec.width > count ? spec.width - count : 0;
-  if (!spec.leftJustify) sink.Repeat(spec.zeroPad ? '0' : ' ', pad);
-  sink.PutFromSlack(text, count);
+  if (slack) {
+    sink.PutFromSlack(text, count);
+  } else {
+    sink.Put(text, count);
+  }
   if (spec.leftJustify) sink.Repeat(' ', pad);
 }
 
@@ -161,14 +159,52 @@ void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
     sink.Put('-');
     Spec rest = spec;
     rest.width = spec.width > 0 ? spec.width - 1 : 0;
-    PutPaddedDigits(sink, rest, first, count);
+    PutPadded(sink, rest, first, count, true);
     return;
   }
   if (negative) {
     *--first = '-';
     ++count;
   }
-  PutPaddedDigits(sink, spec, first, count);
+  PutPadded(sink, spec, first, count, true);
+}
+
+// Reads the flags, width, length letter and conversion letter that follow
+// a '%' and returns what comes after them; the conversion is 0 where the
+// format ends first.
+const char* ParseSpec(const char* p, Spec& spec) {
+  for (;; ++p) {
+    if (*p == '-') {
+      spec.leftJustify = true;
+    } else if (*p == '0') {
+      spec.zeroPad = true;
+    } else {
+      break;
+    }
+  }
+  while (*p >= '0' && *p <= '9') {
+    spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
+    ++p;
+  }
+  if (spec.width > kMaxWidth) spec.width = kMaxWidth;
+  if (*p == 'h' || *p == 'l') spec.length = *p++;
+  spec.conversion = *p;
+  return *p != '\0' ? p + 1 : p;
+}
+
+// Writes the next argument as spec says; next counts the arguments taken.
+// lengths holds the length of each string argument.
+template <typename Sink>
+void PutConversion(Sink& sink, const Spec& spec, const PrintArg* args, const std::size_t* lengths,
+                   std::size_t argCount, std::size_t& next) {
+  if (next >= argCount) return;  // a format of ours never runs short
+  std::size_t index = next++;
+  const PrintArg& arg = args[index];
+  if (spec.conversion == 's') {
+    PutPadded(sink, spec, arg.text != nullptr ? arg.text : "", lengths[index]);
+  } else if (arg.text == nullptr) {
+    PutInteger(sink, spec, arg);
+  }
 }
 
 // lengths holds the length of each string argument.
@@ -190,31 +226,9 @@ void Format(Sink& sink, const char* format, const PrintArg* args, const std::siz
       continue;
     }
     Spec spec;
-    for (;; ++p) {
-      if (*p == '-') {
-        spec.leftJustify = true;
-      } else if (*p == '0') {
-        spec.zeroPad = true;
-      } else {
-        break;
-      }
-    }
-    while (*p >= '0' && *p <= '9') {
-      spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
-      ++p;
-    }
-    if (spec.width > kMaxWidth) spec.width = kMaxWidth;
-    if (*p == 'h' || *p == 'l') spec.length = *p++;
-    spec.conversion = *p;
-    if (*p != '\0') ++p;
-    if (next >= argCount) continue;  // a format of ours never runs short
-    std::size_t index = next++;
-    const PrintArg& arg = args[index];
-    if (spec.conversion == 's') {
-      PutPadded(sink, spec, arg.text != nullptr ? arg.text : "", lengths[index]);
-    } else if (arg.text == nullptr) {
-      PutInteger(sink, spec, arg);
-    }
+    p = ParseSpec(p, spec);
+    if (spec.conversion == 0) break;  // a lone '%' at the end prints nothing
+    PutConversion(sink, spec, args, lengths, argCount, next);
   }
   sink.Put('\n');
 }
@@ -275,29 +289,9 @@ bool Parse(const char* format, ParsedFormat& entry) {
     entry.room += piece.length + kBlock;
     if (*p == '\0') break;
     ++p;
-    Spec& spec = piece.spec;
-    for (;; ++p) {
-      if (*p == '-') {
-        spec.leftJustify = true;
-      } else if (*p == '0') {
-        spec.zeroPad = true;
-      } else {
-        break;
-      }
-    }
-    while (*p >= '0' && *p <= '9') {
-      spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
-      ++p;
-    }
-    if (spec.width > kMaxWidth) spec.width = kMaxWidth;
-    if (*p == 'h' || *p == 'l') spec.length = *p++;
-    spec.conversion = *p;
-    if (*p == '\0') {
-      spec.conversion = 0;  // a lone '%' at the end prints nothing
-      break;
-    }
-    ++p;
-    entry.room += spec.width;
+    p = ParseSpec(p, piece.spec);
+    if (piece.spec.conversion == 0) break;  // a lone '%' at the end prints nothing
+    entry.room += piece.spec.width;
   }
   entry.key = format;
   return true;
@@ -325,14 +319,8 @@ char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args, const std
       std::memcpy(sink.at + done, literal + done, kBlock);
     }
     sink.at += piece.length;
-    const Spec& spec = piece.spec;
-    if (spec.conversion == 0 || next >= argCount) continue;
-    std::size_t index = next++;
-    const PrintArg& arg = args[index];
-    if (spec.conversion == 's') {
-      PutPadded(sink, spec, arg.text != nullptr ? arg.text : "", lengths[index]);
-    } else if (arg.text == nullptr) {
-      PutInteger(sink, spec, arg);
+    if (piece.spec.conversion != 0) {
+      PutConversion(sink, piece.spec, args, lengths, argCount, next);
     }
   }
   sink.Put('\n');
