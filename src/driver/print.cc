@@ -96,8 +96,8 @@ struct BufferSink {
 // Writes text padded to the spec's width. With slack, text may be read up
 // to 32 bytes from its start, as the digits of a number can be.
 template <typename Sink>
-void PutPadded(Sink& sink, const Spec& spec, const char* text, std::size_t count,
-               bool slack = false) {
+inline void PutPadded(Sink& sink, const Spec& spec, const char* text, std::size_t count,
+                      bool slack = false) {
   std::size_t pad = spec.width > count ? spec.width - count : 0;
   if (!spec.leftJustify) sink.Repeat(spec.zeroPad ? '0' : ' ', pad);
   if (slack) {
@@ -195,8 +195,8 @@ const char* ParseSpec(const char* p, Spec& spec) {
 // Writes the next argument as spec says; next counts the arguments taken.
 // lengths holds the length of each string argument.
 template <typename Sink>
-void PutConversion(Sink& sink, const Spec& spec, const PrintArg* args, const std::size_t* lengths,
-                   std::size_t argCount, std::size_t& next) {
+inline void PutConversion(Sink& sink, const Spec& spec, const PrintArg* args,
+                          const std::size_t* lengths, std::size_t argCount, std::size_t& next) {
   if (next >= argCount) return;  // a format of ours never runs short
   std::size_t index = next++;
   const PrintArg& arg = args[index];
