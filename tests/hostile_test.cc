@@ -15,22 +15,23 @@
 
 namespace {
 
-using packet_builder::Address;
 using packet_builder::EncodePacket;
 using packet_builder::EncodeRecord;
 using packet_builder::Header;
+using packet_builder::NumberedAddresses;
 using packet_builder::Record;
 using test_support::kBanner;
 using test_support::kHeaderBlock;
 using test_support::kRecordBlock;
+using test_support::kRecordBlockTop;
 using test_support::MessageAt;
 using test_support::Reading;
+using test_support::RenderedXs;
 using test_support::RunOptions;
 using test_support::RunResult;
 using test_support::RunTarnwick;
 using test_support::TempDir;
-
-std::string Xs(std::size_t count) { return std::string(count, 'x'); }
+using test_support::Xs;
 
 std::string Offsets(std::size_t at) {
   char text[40];
@@ -83,15 +84,11 @@ TEST(CutPacketTest, EveryCutPrintsWhatWasWholeThenItsFailureLine) {
   twoChunkBlock.replace(twoChunkBlock.find("   TextBytes:"), std::string::npos,
                         "   TextBytes:     1200 4B0h\n"
                         "   Total size:    1333 535h\n");
-  std::string firstChunk;
-  for (int i = 0; i < 11; ++i) firstChunk += Xs(86) + "\n";
-  firstChunk += Xs(54) + "\n";
-  std::string secondChunk = Xs(86) + "\n" + Xs(86) + "\n" + Xs(28) + "\n";
 
   const std::size_t starts[] = {126, 266, 1599};
   std::vector<std::vector<Step>> records = {
       RecordSteps(126, kRecordBlock, {"Hi all<cr>\n"}, 7),
-      RecordSteps(266, twoChunkBlock, {firstChunk, secondChunk}, 1200),
+      RecordSteps(266, twoChunkBlock, {RenderedXs(1000), RenderedXs(200)}, 1200),
       RecordSteps(1599, kRecordBlock, {"Hi all<cr>\n"}, 7)};
 
   TempDir dir;
@@ -136,17 +133,6 @@ std::string AddressLines(std::uint16_t zone, int count) {
   return lines;
 }
 
-std::vector<Address> Addresses(std::uint16_t zone, int count) {
-  std::vector<Address> list;
-  for (int i = 1; i <= count; ++i) {
-    list.push_back({zone, zone, static_cast<std::uint16_t>(i), 0});
-  }
-  return list;
-}
-
-// The block of a record with the default strings, up to its list lines.
-const std::string kBlockTop = kRecordBlock.substr(0, kRecordBlock.find("   SeenBys:"));
-
 struct LyingCase {
   const char* name;
   Record record;
@@ -165,11 +151,11 @@ Record Lying(long long seenBys, long long paths, long long text) {
 std::vector<LyingCase> LyingCases() {
   std::vector<LyingCase> cases;
   Record seenBys = Lying(65535, -1, 0);
-  seenBys.seenBys = Addresses(1, 104);  // 837 bytes follow the strings
+  seenBys.seenBys = NumberedAddresses(1, 104);  // 837 bytes follow the strings
   seenBys.paths = {};
   seenBys.text = "12345";
   cases.push_back({"SeenBys", seenBys,
-                   kBlockTop +
+                   kRecordBlockTop +
                        "   SeenBys:       n=65535 size=524280 7FFF8h\n"
                        "   Paths:         n=0 size=0 0h\n"
                        "   TextBytes:     0 0h\n"
@@ -178,10 +164,10 @@ std::vector<LyingCase> LyingCases() {
                        AddressLines(1, 100) + "Error reading address list\n"});
   Record paths = Lying(0, 65535, 0);
   paths.seenBys = {};
-  paths.paths = Addresses(2, 104);
+  paths.paths = NumberedAddresses(2, 104);
   paths.text = "12345";
   cases.push_back({"Paths", paths,
-                   kBlockTop +
+                   kRecordBlockTop +
                        "   SeenBys:       n=0 size=0 0h\n"
                        "   Paths:         n=65535 size=524280 7FFF8h\n"
                        "   TextBytes:     0 0h\n"
@@ -191,7 +177,7 @@ std::vector<LyingCase> LyingCases() {
   Record text = Lying(-1, -1, 4294967295LL);
   text.text = Xs(1024 - 126 - 133);
   cases.push_back({"TextBytes", text,
-                   kBlockTop +
+                   kRecordBlockTop +
                        "   SeenBys:       n=7 size=56 38h\n"
                        "   Paths:         n=2 size=16 10h\n"
                        "   TextBytes:     4294967295 FFFFFFFFh\n"

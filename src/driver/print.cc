@@ -32,7 +32,9 @@ constexpr std::size_t kMaxWidth = 99;
 constexpr std::size_t kMaxArgs = 32;
 constexpr std::size_t kIntegerDigits = 24;  // 20 decimal digits and a sign
 
-struct Spec {
+// One conversion of a format: "%-14s" is a left-justified field of width
+// 14 whose conversion is 's'.
+struct Field {
   bool leftJustify = false;
   bool zeroPad = false;
   std::size_t width = 0;
@@ -93,41 +95,41 @@ struct BufferSink {
   }
 };
 
-// Writes text padded to the spec's width. With slack, text may be read up
+// Writes text padded to the field's width. With slack, text may be read up
 // to 32 bytes from its start, as the digits of a number can be.
 template <typename Sink>
-inline void PutPadded(Sink& sink, const Spec& spec, const char* text, std::size_t count,
+inline void PutPadded(Sink& sink, const Field& field, const char* text, std::size_t count,
                       bool slack = false) {
-  std::size_t pad = spec.width > count ? spec.width - count : 0;
-  if (!spec.leftJustify) sink.Repeat(spec.zeroPad ? '0' : ' ', pad);
+  std::size_t pad = field.width > count ? field.width - count : 0;
+  if (!field.leftJustify) sink.Repeat(field.zeroPad ? '0' : ' ', pad);
   if (slack) {
     sink.PutFromSlack(text, count);
   } else {
     sink.Put(text, count);
   }
-  if (spec.leftJustify) sink.Repeat(' ', pad);
+  if (field.leftJustify) sink.Repeat(' ', pad);
 }
 
 template <typename Sink>
-void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
+void PutInteger(Sink& sink, const Field& field, const PrintArg& arg) {
   std::uint64_t value = arg.bits;
   bool negative = false;
-  if (spec.length == 'h') {
+  if (field.length == 'h') {
     value &= 0xFFFFu;
-  } else if (spec.conversion == 'd') {
-    std::int64_t signedValue = spec.length == 'l' ? static_cast<std::int64_t>(value)
-                                                  : static_cast<std::int32_t>(value & 0xFFFFFFFFu);
+  } else if (field.conversion == 'd') {
+    std::int64_t signedValue = field.length == 'l' ? static_cast<std::int64_t>(value)
+                                                   : static_cast<std::int32_t>(value & 0xFFFFFFFFu);
     negative = signedValue < 0;
     value = negative ? 0 - static_cast<std::uint64_t>(signedValue)
                      : static_cast<std::uint64_t>(signedValue);
-  } else if (spec.length != 'l') {
+  } else if (field.length != 'l') {
     value &= 0xFFFFFFFFu;
   }
   // The digits end at kIntegerDigits, and the copy of them may read on.
   char digits[kIntegerDigits + 32];
   char* first = digits + kIntegerDigits;
-  if (spec.conversion == 'x' || spec.conversion == 'X') {
-    const char* digitSet = spec.conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+  if (field.conversion == 'x' || field.conversion == 'X') {
+    const char* digitSet = field.conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
     do {
       *--first = digitSet[value & 0xF];
       value >>= 4;
@@ -154,11 +156,11 @@ void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
     }
   }
   std::size_t count = static_cast<std::size_t>(digits + kIntegerDigits - first);
-  if (negative && spec.zeroPad && !spec.leftJustify) {
+  if (negative && field.zeroPad && !field.leftJustify) {
     // The sign goes before the zeros.
     sink.Put('-');
-    Spec rest = spec;
-    rest.width = spec.width > 0 ? spec.width - 1 : 0;
+    Field rest = field;
+    rest.width = field.width > 0 ? field.width - 1 : 0;
     PutPadded(sink, rest, first, count, true);
     return;
   }
@@ -166,44 +168,44 @@ void PutInteger(Sink& sink, const Spec& spec, const PrintArg& arg) {
     *--first = '-';
     ++count;
   }
-  PutPadded(sink, spec, first, count, true);
+  PutPadded(sink, field, first, count, true);
 }
 
 // Reads the flags, width, length letter and conversion letter that follow
 // a '%' and returns what comes after them; the conversion is 0 where the
 // format ends first.
-const char* ParseSpec(const char* p, Spec& spec) {
+const char* ParseField(const char* p, Field& field) {
   for (;; ++p) {
     if (*p == '-') {
-      spec.leftJustify = true;
+      field.leftJustify = true;
     } else if (*p == '0') {
-      spec.zeroPad = true;
+      field.zeroPad = true;
     } else {
       break;
     }
   }
   while (*p >= '0' && *p <= '9') {
-    spec.width = spec.width * 10 + static_cast<std::size_t>(*p - '0');
+    field.width = field.width * 10 + static_cast<std::size_t>(*p - '0');
     ++p;
   }
-  if (spec.width > kMaxWidth) spec.width = kMaxWidth;
-  if (*p == 'h' || *p == 'l') spec.length = *p++;
-  spec.conversion = *p;
+  if (field.width > kMaxWidth) field.width = kMaxWidth;
+  if (*p == 'h' || *p == 'l') field.length = *p++;
+  field.conversion = *p;
   return *p != '\0' ? p + 1 : p;
 }
 
-// Writes the next argument as spec says; next counts the arguments taken.
+// Writes the next argument as field says; next counts the arguments taken.
 // lengths holds the length of each string argument.
 template <typename Sink>
-inline void PutConversion(Sink& sink, const Spec& spec, const PrintArg* args,
+inline void PutConversion(Sink& sink, const Field& field, const PrintArg* args,
                           const std::size_t* lengths, std::size_t argCount, std::size_t& next) {
   if (next >= argCount) return;  // a format of ours never runs short
   std::size_t index = next++;
   const PrintArg& arg = args[index];
-  if (spec.conversion == 's') {
-    PutPadded(sink, spec, arg.text != nullptr ? arg.text : "", lengths[index]);
+  if (field.conversion == 's') {
+    PutPadded(sink, field, arg.text != nullptr ? arg.text : "", lengths[index]);
   } else if (arg.text == nullptr) {
-    PutInteger(sink, spec, arg);
+    PutInteger(sink, field, arg);
   }
 }
 
@@ -225,10 +227,10 @@ void Format(Sink& sink, const char* format, const PrintArg* args, const std::siz
       ++p;
       continue;
     }
-    Spec spec;
-    p = ParseSpec(p, spec);
-    if (spec.conversion == 0) break;  // a lone '%' at the end prints nothing
-    PutConversion(sink, spec, args, lengths, argCount, next);
+    Field field;
+    p = ParseField(p, field);
+    if (field.conversion == 0) break;  // a lone '%' at the end prints nothing
+    PutConversion(sink, field, args, lengths, argCount, next);
   }
   sink.Put('\n');
 }
@@ -247,7 +249,7 @@ constexpr std::size_t kBlock = 16;  // literals are copied in blocks this big
 struct Piece {
   std::uint16_t start = 0;
   std::uint16_t length = 0;
-  Spec spec;  // conversion 0: no conversion follows
+  Field field;  // conversion 0: no conversion follows
 };
 
 struct ParsedFormat {
@@ -289,9 +291,9 @@ bool Parse(const char* format, ParsedFormat& entry) {
     entry.room += piece.length + kBlock;
     if (*p == '\0') break;
     ++p;
-    p = ParseSpec(p, piece.spec);
-    if (piece.spec.conversion == 0) break;  // a lone '%' at the end prints nothing
-    entry.room += piece.spec.width;
+    p = ParseField(p, piece.field);
+    if (piece.field.conversion == 0) break;  // a lone '%' at the end prints nothing
+    entry.room += piece.field.width;
   }
   entry.key = format;
   return true;
@@ -319,8 +321,8 @@ char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args, const std
       std::memcpy(sink.at + done, literal + done, kBlock);
     }
     sink.at += piece.length;
-    if (piece.spec.conversion != 0) {
-      PutConversion(sink, piece.spec, args, lengths, argCount, next);
+    if (piece.field.conversion != 0) {
+      PutConversion(sink, piece.field, args, lengths, argCount, next);
     }
   }
   sink.Put('\n');

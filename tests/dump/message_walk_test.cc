@@ -16,51 +16,34 @@
 
 namespace {
 
-using packet_builder::Address;
 using packet_builder::EncodePacket;
 using packet_builder::EncodeRecord;
 using packet_builder::Header;
+using packet_builder::NumberedAddresses;
 using packet_builder::Record;
 using test_support::kBanner;
 using test_support::kHeaderBlock;
 using test_support::kRecordBlock;
+using test_support::kRecordBlockTop;
 using test_support::kRecordLists;
 using test_support::MessageAt;
 using test_support::Reading;
+using test_support::RenderedXs;
 using test_support::RunOptions;
 using test_support::RunResult;
 using test_support::RunTarnwick;
 using test_support::TempDir;
-
-// The default record's block up to its list and text sizes.
-const std::string kBlockTop = kRecordBlock.substr(0, kRecordBlock.find("   SeenBys:"));
-
-std::vector<Address> Addresses(std::uint16_t zone, int count) {
-  std::vector<Address> list;
-  for (int i = 1; i <= count; ++i) {
-    list.push_back({zone, zone, static_cast<std::uint16_t>(i), 0});
-  }
-  return list;
-}
+using test_support::Xs;
 
 Record Lists(int seenBys, int paths, const std::string& text = "") {
   Record record;
-  record.seenBys = Addresses(1, seenBys);
-  record.paths = Addresses(2, paths);
+  record.seenBys = NumberedAddresses(1, seenBys);
+  record.paths = NumberedAddresses(2, paths);
   record.text = text;
   return record;
 }
 
 std::string Packet(const std::vector<Record>& records) { return EncodePacket(Header(), records); }
-
-std::string Xs(int count) { return std::string(static_cast<std::size_t>(count), 'x'); }
-
-// The rendering of one 1000-byte chunk of 'x': eleven lines of 86, one of 54.
-std::string ChunkOfXs() {
-  std::string lines;
-  for (int i = 0; i < 11; ++i) lines += Xs(86) + "\n";
-  return lines + Xs(54) + "\n";
-}
 
 struct Case {
   const char* name;
@@ -79,7 +62,7 @@ const Case kCases[] = {
          kRecordLists,
      0},
     {"ListsOfFiveAndSix", false, [] { return Packet({Lists(5, 6)}); },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=5 size=40 28h\n"
          "   Paths:         n=6 size=48 30h\n"
          "   TextBytes:     0 0h\n"
@@ -88,7 +71,7 @@ const Case kCases[] = {
          "\nPaths:\n   2:2/1 2:2/2 2:2/3 2:2/4 2:2/5\n   2:2/6\n",
      0},
     {"ListOfTenNoPaths", false, [] { return Packet({Lists(10, 0)}); },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=10 size=80 50h\n"
          "   Paths:         n=0 size=0 0h\n"
          "   TextBytes:     0 0h\n"
@@ -97,7 +80,7 @@ const Case kCases[] = {
          "   1:1/6 1:1/7 1:1/8 1:1/9 1:1/10\n",
      0},
     {"EmptyTextShowsOnlyTheHeading", true, [] { return Packet({Lists(0, 0)}); },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=0 size=0 0h\n"
          "   Paths:         n=0 size=0 0h\n"
          "   TextBytes:     0 0h\n"
@@ -105,14 +88,14 @@ const Case kCases[] = {
          "\nMessage text:\n\n",
      0},
     {"TextOfTwoAndAHalfChunks", true, [] { return Packet({Lists(0, 0, Xs(2500))}); },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=0 size=0 0h\n"
          "   Paths:         n=0 size=0 0h\n"
          "   TextBytes:     2500 9C4h\n"
          "   Total size:    2561 A01h\n"
          "\nMessage text:\n\n" +
-         ChunkOfXs() + ChunkOfXs() + Xs(86) + "\n" + Xs(86) + "\n" + Xs(86) + "\n" + Xs(86) + "\n" +
-         Xs(86) + "\n" + Xs(70) + "\n",
+         RenderedXs(1000) + RenderedXs(1000) + Xs(86) + "\n" + Xs(86) + "\n" + Xs(86) + "\n" +
+         Xs(86) + "\n" + Xs(86) + "\n" + Xs(70) + "\n",
      0},
     {"EndsInsideMessageHeader", false,
      [] { return Packet({Record()}) + EncodeRecord(Record()).substr(0, 30); },
@@ -136,7 +119,7 @@ const Case kCases[] = {
        record.seenByCount = 12;
        return Packet({record});
      },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=12 size=96 60h\n"
          "   Paths:         n=0 size=0 0h\n"
          "   TextBytes:     0 0h\n"
@@ -150,7 +133,7 @@ const Case kCases[] = {
        record.pathCount = 3;
        return Packet({record});
      },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=2 size=16 10h\n"
          "   Paths:         n=3 size=24 18h\n"
          "   TextBytes:     0 0h\n"
@@ -164,7 +147,7 @@ const Case kCases[] = {
        record.textBytes = 2500;
        return Packet({record});
      },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=7 size=56 38h\n"
          "   Paths:         n=2 size=16 10h\n"
          "   TextBytes:     2500 9C4h\n"
@@ -178,12 +161,12 @@ const Case kCases[] = {
        record.textBytes = 2500;
        return Packet({record});
      },
-     MessageAt("126 7Eh") + kBlockTop +
+     MessageAt("126 7Eh") + kRecordBlockTop +
          "   SeenBys:       n=7 size=56 38h\n"
          "   Paths:         n=2 size=16 10h\n"
          "   TextBytes:     2500 9C4h\n"
          "   Total size:    2633 A49h\n" +
-         kRecordLists + "\nMessage text:\n\n" + ChunkOfXs() + "Error reading message text\n",
+         kRecordLists + "\nMessage text:\n\n" + RenderedXs(1000) + "Error reading message text\n",
      1},
 };
 
@@ -251,19 +234,6 @@ TEST(LargePacketTest, RecordPastFourGiB) {
   EXPECT_EQ(result.status, 0);
 }
 
-// The text of n bytes of 'x' as rendered: chunks of 1000, each in lines of
-// 86 and the rest.
-std::string RenderedXs(std::size_t n) {
-  std::string lines;
-  for (std::size_t chunkStart = 0; chunkStart < n; chunkStart += 1000) {
-    std::size_t chunk = n - chunkStart < 1000 ? n - chunkStart : 1000;
-    for (std::size_t at = 0; at < chunk; at += 86) {
-      lines += Xs(static_cast<int>(chunk - at < 86 ? chunk - at : 86)) + "\n";
-    }
-  }
-  return lines;
-}
-
 // Input is read ahead 64 KiB at a time: a record and a text chunk that
 // straddle the edge at each of its offsets dump as they do anywhere else.
 TEST(ReadAheadTest, RecordsAndChunksAcrossTheEdge) {
@@ -273,7 +243,7 @@ TEST(ReadAheadTest, RecordsAndChunksAcrossTheEdge) {
   for (std::size_t shift = 0; shift <= 141; ++shift) {
     // The first record's 61 bytes before its text start at 126.
     std::size_t textBytes = 65536 - shift - 126 - 61;
-    Record filler = Lists(0, 0, Xs(static_cast<int>(textBytes)));
+    Record filler = Lists(0, 0, Xs(textBytes));
     dir.Write("edge.pkt", Packet({filler, Record()}));
     char sizes[160];
     std::snprintf(sizes, sizeof(sizes), "   TextBytes:     %zu %zXh\n   Total size:    %zu %zXh\n",
@@ -281,7 +251,7 @@ TEST(ReadAheadTest, RecordsAndChunksAcrossTheEdge) {
     char second[40];
     std::snprintf(second, sizeof(second), "%zu %zXh", 65536 - shift, 65536 - shift);
     std::string expected =
-        kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kBlockTop +
+        kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kRecordBlockTop +
         "   SeenBys:       n=0 size=0 0h\n"
         "   Paths:         n=0 size=0 0h\n" +
         sizes + "\nMessage text:\n\n" + RenderedXs(textBytes) + MessageAt(second) + kRecordBlock +

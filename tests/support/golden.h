@@ -4,6 +4,7 @@
 // Expected dump text of the packet builder's default header and default
 // record, to be put together with the lines a test is about.
 
+#include <cstddef>
 #include <string>
 
 namespace test_support {
@@ -59,6 +60,24 @@ Paths:
 
 // The text of packet_builder::Record{} with -t.
 inline const std::string kRecordText = "\nMessage text:\n\nHi all<cr>\n";
+
+// The block of packet_builder::Record{} up to its list and text sizes.
+inline const std::string kRecordBlockTop = kRecordBlock.substr(0, kRecordBlock.find("   SeenBys:"));
+
+inline std::string Xs(std::size_t count) { return std::string(count, 'x'); }
+
+// A text of n bytes of 'x' as rendered with -t: chunks of 1000, each in
+// lines of 86 and the rest.
+inline std::string RenderedXs(std::size_t n) {
+  std::string lines;
+  for (std::size_t chunkStart = 0; chunkStart < n; chunkStart += 1000) {
+    std::size_t chunk = n - chunkStart < 1000 ? n - chunkStart : 1000;
+    for (std::size_t at = 0; at < chunk; at += 86) {
+      lines += Xs(chunk - at < 86 ? chunk - at : 86) + "\n";
+    }
+  }
+  return lines;
+}
 
 inline std::string Reading(const std::string& path) { return "\nReading packet " + path + "\n\n"; }
 

@@ -45,6 +45,14 @@ void AppendFixedText(std::string& out, const std::string& text, std::size_t size
 
 }  // namespace
 
+std::vector<Address> NumberedAddresses(std::uint16_t zone, int count) {
+  std::vector<Address> list;
+  for (int i = 1; i <= count; ++i) {
+    list.push_back({zone, zone, static_cast<std::uint16_t>(i), 0});
+  }
+  return list;
+}
+
 std::string EncodeHeader(const Header& header) {
   std::string out;
   AppendLe16(out, header.mainHeaderLen);

@@ -67,6 +67,9 @@ void PutLe16(std::string& out, std::size_t offset, std::uint16_t value);
 void PutLe32(std::string& out, std::size_t offset, std::uint32_t value);
 void AppendAddress(std::string& out, const Address& address);
 
+// count addresses zone:zone/1 up to zone:zone/count.
+std::vector<Address> NumberedAddresses(std::uint16_t zone, int count);
+
 std::string EncodeHeader(const Header& header);
 // Only the record's fixed header: 43 bytes.
 std::string EncodeMessageHeader(const Record& record);
