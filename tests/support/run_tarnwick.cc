@@ -60,12 +60,12 @@ std::string FromTextMode(const std::string& out) {
 
 }  // namespace
 
-RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& options) {
-  // A child that stops reading its input must not take the test with it.
-  signal(SIGPIPE, SIG_IGN);
-  TempDir scratch;
-  std::string outPath =
-      options.stdoutPath.empty() ? scratch.path() + "/stdout" : options.stdoutPath;
+namespace {
+
+// Runs the program once with the given argument vector; returns its exit
+// status, 128 + signal number when it was killed.
+int RunOnce(const std::string& program, std::vector<char*>& argv, const std::string& outPath,
+            const RunOptions& options) {
   int outPipe[2] = {-1, -1};
   if (options.readStdout && pipe(outPipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -77,23 +77,6 @@ RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& op
   if (options.feedStdin && pipe(inPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-
-  std::string program = options.program.empty() ? TARNWICK_BIN : options.program;
-  std::vector<std::string> copies(args);
-#ifdef TARNWICK_WINE_PROGRAM
-  // The Windows build of the program, run by wine found on the PATH.
-  bool underWine = options.program.empty();
-  if (underWine) {
-    copies.insert(copies.begin(), TARNWICK_WINE_PROGRAM);
-    program = "wine";
-  }
-#else
-  bool underWine = false;
-#endif
-  std::vector<char*> argv;
-  argv.push_back(program.data());
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
 
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -123,12 +106,52 @@ RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& op
   int raw = 0;
   while (waitpid(child, &raw, 0) < 0) {
   }
-  RunResult result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  if (options.stdoutPath.empty() && !options.readStdout) {
-    result.out = ReadFile(outPath);
-    if (underWine) result.out = FromTextMode(result.out);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+}  // namespace
+
+RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& options) {
+  // A child that stops reading its input must not take the test with it.
+  signal(SIGPIPE, SIG_IGN);
+  TempDir scratch;
+  std::string outPath =
+      options.stdoutPath.empty() ? scratch.path() + "/stdout" : options.stdoutPath;
+  bool collect = options.stdoutPath.empty() && !options.readStdout;
+
+  std::string program = options.program.empty() ? TARNWICK_BIN : options.program;
+  std::vector<std::string> copies(args);
+#ifdef TARNWICK_WINE_PROGRAM
+  // The Windows build of the program, run by wine found on the PATH.
+  bool underWine = options.program.empty();
+  if (underWine) {
+    copies.insert(copies.begin(), TARNWICK_WINE_PROGRAM);
+    program = "wine";
   }
+#else
+  bool underWine = false;
+#endif
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  // Every run of the program writes the banner before anything else, so a
+  // run under wine that leaves its collected output empty never reached
+  // the program: wine itself failed to start it, now and then, under load.
+  // Such a run is tried again (a run fed from the test cannot be repeated);
+  // each retry is reported, and a third empty run stands as the result.
+  bool mayRetry = underWine && collect && !options.feedStdin;
+  RunResult result;
+  for (int attempt = 1;; ++attempt) {
+    result.status = RunOnce(program, argv, outPath, options);
+    if (!collect) break;
+    result.out = ReadFile(outPath);
+    if (!mayRetry || !result.out.empty() || attempt == 3) break;
+    std::fprintf(stderr, "wine run %d gave no output (exit status %d); running it again\n", attempt,
+                 result.status);
+  }
+  if (underWine) result.out = FromTextMode(result.out);
   return result;
 }
 
