@@ -54,9 +54,13 @@ class OutputBuffer {
     if (fill_ == sizeof(buffer_)) Flush();
     buffer_[fill_++] = byte;
   }
-  // Appends count bytes and a newline.
+  // Appends count bytes and a newline. A line built in place, at the
+  // start of the room that Room gave, only gets its newline.
   void AppendLine(const char* bytes, std::size_t count) {
-    if (count < kRoomLimit) {
+    if (bytes == buffer_ + fill_ && count < sizeof(buffer_) - fill_) {
+      buffer_[fill_ + count] = '\n';
+      fill_ += count + 1;
+    } else if (count < kRoomLimit) {
       char* at = Room(count + 1);
       std::memcpy(at, bytes, count);
       at[count] = '\n';

@@ -93,7 +93,9 @@ std::size_t PlainRun(const unsigned char* bytes, std::size_t limit, std::size_t 
 // the chunk's last byte. This gives exactly the lines of applying the rules
 // to every byte.
 void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t length) {
-  char line[kLineBufferSize];
+  // Each line is built where the output buffer will hold it, so that its
+  // Print has only the newline to add.
+  char* line = out.Room(kLineBufferSize);
   std::size_t fill = 0;
   std::uint32_t i = 0;
   while (i < length) {
@@ -126,6 +128,7 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
     ++i;
     if (lineEnds) {
       Print("%s", TextSpan{line, fill});
+      line = out.Room(kLineBufferSize);
       fill = 0;
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/packet_dumper.h"
 #include "golden.h"
@@ -148,7 +149,9 @@ std::string ReferenceRender(const std::string& chunk) {
 // Chunks made to hit every edge of the renderer's runs: control bytes and
 // spaces near columns 70 and 85, bytes from 0x80 up, runs that meet the end
 // of the chunk. Each chunk sits in memory of exactly its size, so a read
-// beyond it is caught by the sanitizer build.
+// beyond it is caught by the sanitizer build. One dumper renders them all,
+// so its output buffer fills and is written out many times, and lines are
+// built at every place in it.
 TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
   const char kAlphabet[] = {'a',  'a',  'a',    'a',    'a', 'a',    ' ',    ' ',
                             '\r', '\n', '\x01', '\x1f', '!', '\x7f', '\x80', '\xff'};
@@ -157,6 +160,10 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<std::size_t>(state >> 33);
   };
+  std::FILE* file = std::tmpfile();
+  auto dumper = std::make_unique<PacketDumper>(file);
+  std::string expected;
+  std::vector<std::size_t> roundEnds;
   for (int round = 0; round < 3000; ++round) {
     std::size_t length = 1 + next() % (round < 2000 ? 200 : 1000);
     // Long plain stretches with a few other bytes, so that lines reach
@@ -168,18 +175,24 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
     }
     std::unique_ptr<unsigned char[]> exact(new unsigned char[length]);
     std::memcpy(exact.get(), chunk.data(), length);
-    std::FILE* file = std::tmpfile();
-    {
-      auto dumper = std::make_unique<PacketDumper>(file);
-      dumper->RenderTextChunk(exact.get(), static_cast<std::uint32_t>(length));
-      dumper->Finish();
-    }
-    std::string text;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(file);
-    ASSERT_EQ(text, ReferenceRender(chunk)) << "round " << round;
+    dumper->RenderTextChunk(exact.get(), static_cast<std::uint32_t>(length));
+    expected += ReferenceRender(chunk);
+    roundEnds.push_back(expected.size());
   }
+  dumper->Finish();
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(file);
+  ASSERT_GT(text.size(), 8u * 64 * 1024);  // many times the output buffer
+  std::size_t differ = 0;
+  while (differ < text.size() && differ < expected.size() && text[differ] == expected[differ]) {
+    ++differ;
+  }
+  std::size_t round = 0;
+  while (round < roundEnds.size() && roundEnds[round] <= differ) ++round;
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_EQ(differ, expected.size()) << "first difference in round " << round;
 }
 
 }  // namespace
