@@ -1,11 +1,8 @@
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "driver/packet_dumper.h"
 #include "dump/escape.h"
+#include "dump/plain_run.h"
 
 namespace {
 
@@ -22,19 +19,6 @@ static_assert(kHardBreak + 15 <= kLineBufferSize, "");
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 
-#if defined(__SSE2__)
-// The index of the lowest set bit. REQUIRES: bits is not 0.
-inline unsigned LowestBit(unsigned bits) {
-#if defined(__GNUC__)
-  return static_cast<unsigned>(__builtin_ctz(bits));
-#else
-  unsigned index = 0;
-  for (; (bits & 1u) == 0; bits >>= 1) ++index;
-  return index;
-#endif
-}
-#endif
-
 // Copies a run into the line. Where sixteen more bytes can be read, whole
 // blocks of sixteen are copied, which may write past the run into the
 // line's spare room.
@@ -46,43 +30,6 @@ inline void CopyRun(char* to, const unsigned char* from, std::size_t count, std:
   } else {
     std::memcpy(to, from, count);
   }
-}
-
-// The number of bytes from low up at the start of bytes[0, limit); bytes
-// up to bytes[readable) may be looked at. low is 0x20 (no control byte) or
-// 0x21 (no space either). Sixteen bytes are tested at once
-// where the processor has SSE2, eight elsewhere: a byte below 0x20 is the
-// only kind whose subtraction of low borrows into a clear top bit, and the
-// lowest such byte is found exactly. A word that holds one is then looked
-// at byte by byte, which keeps the result independent of byte order.
-std::size_t PlainRun(const unsigned char* bytes, std::size_t limit, std::size_t readable,
-                     unsigned char low) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(static_cast<char>(low));
-  for (; i < limit && i + 16 <= readable; i += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    // Lanes that are at least low equal their maximum with low.
-    unsigned plain =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, space), block)));
-    if (plain != 0xFFFFu) {
-      std::size_t at = i + LowestBit(~plain & 0xFFFFu);
-      return at < limit ? at : limit;
-    }
-  }
-  if (i >= limit) return limit;
-#else
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
-  for (; i + 8 <= limit; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, sizeof(word));
-    if (((word - kOnes * low) & ~word & kTops) != 0) break;
-  }
-  (void)readable;
-#endif
-  while (i < limit && bytes[i] >= low) ++i;
-  return i;
 }
 
 }  // namespace

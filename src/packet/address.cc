@@ -5,28 +5,34 @@
 
 namespace {
 
+const char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of a value below 100.
+inline char* AppendPair(char* out, unsigned value) {
+  out[0] = kPairs[value * 2];
+  out[1] = kPairs[value * 2 + 1];
+  return out + 2;
+}
+
+// Writes a value below 100 without a leading zero.
+inline char* AppendSmall(char* out, unsigned value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  return AppendPair(out, value);
+}
+
 char* AppendDecimal(char* out, std::uint16_t value) {
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  std::size_t rest = value;
-  std::size_t count = rest >= 10000 ? 5 : rest >= 1000 ? 4 : rest >= 100 ? 3 : rest >= 10 ? 2 : 1;
-  char* at = out + count;
-  while (rest >= 100) {
-    std::size_t pair = (rest % 100) * 2;
-    rest /= 100;
-    at -= 2;
-    at[0] = kPairs[pair];
-    at[1] = kPairs[pair + 1];
-  }
-  if (rest >= 10) {
-    at[-2] = kPairs[rest * 2];
-    at[-1] = kPairs[rest * 2 + 1];
-  } else {
-    at[-1] = static_cast<char>('0' + rest);
-  }
-  return out + count;
+  unsigned rest = value;
+  if (rest < 100) return AppendSmall(out, rest);
+  if (rest < 10000) return AppendPair(AppendSmall(out, rest / 100), rest % 100);
+  out = AppendSmall(out, rest / 10000);
+  rest %= 10000;
+  return AppendPair(AppendPair(out, rest / 100), rest % 100);
 }
 
 }  // namespace
