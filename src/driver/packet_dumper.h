@@ -44,6 +44,10 @@ class PacketDumper {
   // the input or an error. ReadString reads a length byte and that many
   // bytes into buffer, terminates them and stores the length byte.
   bool ReadBytes(void* buffer, std::int32_t count);
+  // Reads as ReadBytes does, but leaves the bytes in the read-ahead buffer
+  // and returns where they are, valid until the next read; null when the
+  // read falls short.
+  const unsigned char* ReadInPlace(std::int32_t count);
   bool ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length);
   std::int64_t Position() const { return position; }
 
@@ -96,7 +100,6 @@ class PacketDumper {
   PacketHeader packetHeader;
   MessageHeader messageHeader;
   MessageStrings messageStrings;
-  unsigned char textBuffer[kTextChunkSize];
 
   bool failed = false;   // some packet could not be dumped whole
   bool misused = false;  // the command line was misused

@@ -153,6 +153,18 @@ bool PacketDumper::ReadBytes(void* buffer, std::int32_t count) {
   return true;
 }
 
+const unsigned char* PacketDumper::ReadInPlace(std::int32_t count) {
+  position += count;
+  std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (!Fill(wanted)) {
+    inStart = inEnd;
+    return nullptr;
+  }
+  const unsigned char* bytes = inBuffer + inStart;
+  inStart += wanted;
+  return bytes;
+}
+
 bool PacketDumper::ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length) {
   unsigned char lengthByte = 0;
   if (!ReadBytes(&lengthByte, 1)) return false;

@@ -59,10 +59,10 @@ bool PacketDumper::DumpMessageText() {
     std::uint32_t chunk = left < static_cast<std::uint32_t>(kTextChunkSize)
                               ? left
                               : static_cast<std::uint32_t>(kTextChunkSize);
-    if (!ReadBytes(textBuffer, static_cast<std::int32_t>(chunk))) {
-      return Fail("Error reading message text");
-    }
-    if (printText) RenderTextChunk(textBuffer, chunk);
+    // The chunk is rendered where the read-ahead buffer holds it.
+    const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(chunk));
+    if (bytes == nullptr) return Fail("Error reading message text");
+    if (printText) RenderTextChunk(bytes, chunk);
     left -= chunk;
   }
   return true;

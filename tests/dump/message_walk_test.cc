@@ -234,9 +234,27 @@ TEST(LargePacketTest, RecordPastFourGiB) {
   EXPECT_EQ(result.status, 0);
 }
 
-// Input is read ahead 64 KiB at a time: a record and a text chunk that
-// straddle the edge at each of its offsets dump as they do anywhere else.
-TEST(ReadAheadTest, RecordsAndChunksAcrossTheEdge) {
+// The dump of a record with no lists and textBytes of plain text, from the
+// first line of its header block to its last line of text.
+std::string PlainTextBlock(std::size_t textBytes) {
+  char sizes[160];
+  std::snprintf(sizes, sizeof(sizes), "   TextBytes:     %zu %zXh\n   Total size:    %zu %zXh\n",
+                textBytes, textBytes, textBytes + 61, textBytes + 61);
+  return kRecordBlockTop +
+         "   SeenBys:       n=0 size=0 0h\n"
+         "   Paths:         n=0 size=0 0h\n" +
+         sizes + "\nMessage text:\n\n" + RenderedXs(textBytes);
+}
+
+std::string OffsetsOf(std::size_t position) {
+  char text[40];
+  std::snprintf(text, sizeof(text), "%zu %zXh", position, position);
+  return text;
+}
+
+// Input is read ahead 64 KiB at a time: a record that straddles the edge
+// at each of its offsets dumps as it does anywhere else.
+TEST(ReadAheadTest, RecordsAcrossTheEdge) {
   TempDir dir;
   RunOptions options;
   options.workDir = dir.path();
@@ -245,20 +263,34 @@ TEST(ReadAheadTest, RecordsAndChunksAcrossTheEdge) {
     std::size_t textBytes = 65536 - shift - 126 - 61;
     Record filler = Lists(0, 0, Xs(textBytes));
     dir.Write("edge.pkt", Packet({filler, Record()}));
-    char sizes[160];
-    std::snprintf(sizes, sizeof(sizes), "   TextBytes:     %zu %zXh\n   Total size:    %zu %zXh\n",
-                  textBytes, textBytes, textBytes + 61, textBytes + 61);
-    char second[40];
-    std::snprintf(second, sizeof(second), "%zu %zXh", 65536 - shift, 65536 - shift);
-    std::string expected =
-        kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kRecordBlockTop +
-        "   SeenBys:       n=0 size=0 0h\n"
-        "   Paths:         n=0 size=0 0h\n" +
-        sizes + "\nMessage text:\n\n" + RenderedXs(textBytes) + MessageAt(second) + kRecordBlock +
-        kRecordLists + test_support::kRecordText;
+    std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                           PlainTextBlock(textBytes) + MessageAt(OffsetsOf(65536 - shift)) +
+                           kRecordBlock + kRecordLists + test_support::kRecordText;
     RunResult result = RunTarnwick({"-t", "edge.pkt"}, options);
     ASSERT_EQ(result.out, expected) << "shift " << shift;
     ASSERT_EQ(result.status, 0) << "shift " << shift;
+  }
+}
+
+// Text is rendered in chunks of 1000 bytes where the read-ahead buffer
+// holds them: a chunk that the edge cuts at one of these offsets, after a
+// refill that moved its first part, dumps as any other.
+TEST(ReadAheadTest, TextChunksAcrossTheEdge) {
+  TempDir dir;
+  RunOptions options;
+  options.workDir = dir.path();
+  const std::size_t kBigText = 66000;
+  for (std::size_t cut : {1, 2, 15, 16, 17, 287, 500, 983, 984, 998, 999}) {
+    // The second record's text starts at 248 + lead, and the edge falls
+    // cut bytes into one of its chunks.
+    std::size_t lead = (1000 + 288 - cut) % 1000;
+    dir.Write("edge.pkt", Packet({Lists(0, 0, Xs(lead)), Lists(0, 0, Xs(kBigText))}));
+    std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                           PlainTextBlock(lead) + MessageAt(OffsetsOf(187 + lead)) +
+                           PlainTextBlock(kBigText);
+    RunResult result = RunTarnwick({"-t", "edge.pkt"}, options);
+    ASSERT_EQ(result.out, expected) << "cut " << cut;
+    ASSERT_EQ(result.status, 0) << "cut " << cut;
   }
 }
 
