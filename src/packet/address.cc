@@ -12,8 +12,9 @@ const char kPairs[] =
 
 // Writes the two digits of a value below 100.
 inline char* AppendPair(char* out, unsigned value) {
-  out[0] = kPairs[value * 2];
-  out[1] = kPairs[value * 2 + 1];
+  std::size_t at = std::size_t{2} * value;
+  out[0] = kPairs[at];
+  out[1] = kPairs[at + 1];
   return out + 2;
 }
 
