@@ -299,9 +299,12 @@ bool Parse(const char* format, ParsedFormat& entry) {
   return true;
 }
 
-const ParsedFormat* Lookup(const char* format) {
+// formatSize bytes may be read at format; a kept format of another length
+// is not it, so the comparison reads no further.
+const ParsedFormat* Lookup(const char* format, std::size_t formatSize) {
   ParsedFormat& entry = formatCache[(reinterpret_cast<std::uintptr_t>(format) >> 3) % kCacheSlots];
-  if (entry.key == format && std::strncmp(entry.text, format, entry.length + 1) == 0) {
+  if (entry.key == format && entry.length + 1 == formatSize &&
+      std::memcmp(entry.text, format, formatSize) == 0) {
     return &entry;
   }
   entry.key = nullptr;
@@ -331,12 +334,13 @@ char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args, const std
 
 }  // namespace
 
-void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args, std::size_t argCount) {
+void FormatLine(OutputBuffer& out, const char* format, std::size_t formatSize, const PrintArg* args,
+                std::size_t argCount) {
   // A line formatted in place needs room for every character of the
   // format, each argument at its widest, and the newline.
   std::size_t lengths[kMaxArgs];
   std::size_t used = argCount < kMaxArgs ? argCount : kMaxArgs;
-  const ParsedFormat* parsed = Lookup(format);
+  const ParsedFormat* parsed = Lookup(format, formatSize);
   std::size_t bound = parsed != nullptr ? parsed->room : std::strlen(format) + 1;
   for (std::size_t i = 0; i < used; ++i) {
     const PrintArg& arg = args[i];

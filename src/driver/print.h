@@ -98,7 +98,14 @@ class OutputBuffer {
 // low 16 bits, unsigned) and l (64 bits). Without a length letter %d is a
 // 32-bit signed and %u, %x, %X 32-bit unsigned value. A width never cuts a
 // longer value; widths are at most 99. At most 32 arguments are used.
-// Appends a newline after the formatted text.
-void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args, std::size_t argCount);
+// Appends a newline after the formatted text. formatSize is the number of
+// bytes that may be read at format, its terminating zero byte included.
+void FormatLine(OutputBuffer& out, const char* format, std::size_t formatSize, const PrintArg* args,
+                std::size_t argCount);
+// The same for a format whose size is not known.
+inline void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
+                       std::size_t argCount) {
+  FormatLine(out, format, std::strlen(format) + 1, args, argCount);
+}
 
 #endif  // TARNWICK_DRIVER_PRINT_H_
