@@ -280,7 +280,8 @@ TEST(ReadAheadTest, TextChunksAcrossTheEdge) {
   RunOptions options;
   options.workDir = dir.path();
   const std::size_t kBigText = 66000;
-  for (std::size_t cut : {1, 2, 15, 16, 17, 287, 500, 983, 984, 998, 999}) {
+  const std::size_t kCuts[] = {1, 2, 15, 16, 17, 287, 500, 983, 984, 998, 999};
+  for (std::size_t cut : kCuts) {
     // The second record's text starts at 248 + lead, and the edge falls
     // cut bytes into one of its chunks.
     std::size_t lead = (1000 + 288 - cut) % 1000;
