@@ -22,14 +22,39 @@ inline unsigned LowestBit(unsigned bits) {
   return index;
 #endif
 }
+
+// The same for 64 bits. REQUIRES: bits is not 0.
+inline unsigned LowestBit64(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+#else
+  unsigned index = 0;
+  for (; (bits & 1u) == 0; bits >>= 1) ++index;
+  return index;
+#endif
+}
+
+// One bit for each of sixteen bytes, set where the byte is below low.
+inline unsigned BelowMarks(const unsigned char* bytes, __m128i low) {
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // Lanes that are at least low equal their maximum with low.
+  unsigned plain =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, low), block)));
+  return ~plain & 0xFFFFu;
+}
 #endif
 
 }  // namespace plain_run_detail
 
+// A run of up to this many bytes is found by one test of five blocks, with
+// no loop whose end would depend on where the run ends.
+constexpr std::size_t kPlainWindow = 80;
+
 // The number of bytes from low up at the start of bytes[0, limit); bytes
 // up to bytes[readable) may be looked at. low is 0x20 (no control byte) or
 // 0x21 (no space either). Sixteen bytes are tested at once
-// where the processor has SSE2, eight elsewhere: a byte below 0x20 is the
+// where the processor has SSE2 (eighty where limit and readable allow),
+// eight elsewhere: a byte below 0x20 is the
 // only kind whose subtraction of low borrows into a clear top bit, and the
 // lowest such byte is found exactly. A word that holds one is then looked
 // at byte by byte, which keeps the result independent of byte order.
@@ -38,13 +63,21 @@ inline std::size_t PlainRun(const unsigned char* bytes, std::size_t limit, std::
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(static_cast<char>(low));
+  if (limit > 16 && limit <= kPlainWindow && readable >= kPlainWindow) {
+    using plain_run_detail::BelowMarks;
+    std::uint64_t first = std::uint64_t{BelowMarks(bytes, space)} |
+                          std::uint64_t{BelowMarks(bytes + 16, space)} << 16 |
+                          std::uint64_t{BelowMarks(bytes + 32, space)} << 32 |
+                          std::uint64_t{BelowMarks(bytes + 48, space)} << 48;
+    unsigned last = BelowMarks(bytes + 64, space) | 0x10000u;
+    std::size_t at =
+        first != 0 ? plain_run_detail::LowestBit64(first) : 64 + plain_run_detail::LowestBit(last);
+    return at < limit ? at : limit;
+  }
   for (; i < limit && i + 16 <= readable; i += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    // Lanes that are at least low equal their maximum with low.
-    unsigned plain =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, space), block)));
-    if (plain != 0xFFFFu) {
-      std::size_t at = i + plain_run_detail::LowestBit(~plain & 0xFFFFu);
+    unsigned below = plain_run_detail::BelowMarks(bytes + i, space);
+    if (below != 0) {
+      std::size_t at = i + plain_run_detail::LowestBit(below);
       return at < limit ? at : limit;
     }
   }
