@@ -11,24 +11,20 @@ namespace {
 // split, so a line holds at most 85 + 4 characters.
 constexpr std::size_t kHardBreak = 85;
 constexpr std::size_t kSoftBreak = 70;
-constexpr std::size_t kLineBufferSize = 160;
+constexpr std::size_t kLineBufferSize = 176;
 static_assert(kHardBreak + kEscapeLength < kLineBufferSize, "");
-// A run that starts before column 70 may be copied as a whole window, and
-// one from column 70 on as a block of sixteen.
-static_assert(kSoftBreak - 1 + kPlainWindow <= kLineBufferSize, "");
-static_assert(kHardBreak + 16 <= kLineBufferSize, "");
+// A run starts before column 85 and may be copied as a whole window.
+static_assert(kHardBreak - 1 + kPlainWindow <= kLineBufferSize, "");
 
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 
 // Copies a run into the line; the copy may write past the run into the
-// line's spare room. Where a whole window can be read, a run of up to
-// sixteen bytes is copied as one block and a longer one as the window, so
-// that how much is copied seldom depends on the run's length.
+// line's spare room. Where a whole window can be read, the window is
+// copied, so that how much is copied does not depend on the run's length.
 inline void CopyRun(char* to, const unsigned char* from, std::size_t count, std::size_t readable) {
-  if (readable >= kPlainWindow && count <= kPlainWindow) {
-    std::memcpy(to, from, 16);
-    if (count > 16) std::memcpy(to + 16, from + 16, kPlainWindow - 16);
+  if (readable >= kPlainWindow) {
+    std::memcpy(to, from, kPlainWindow);
   } else if (count + 15 <= readable) {
     for (std::size_t done = 0; done < count; done += 16) {
       std::memcpy(to + done, from + done, 16);
