@@ -195,24 +195,25 @@ const char* ParseField(const char* p, Field& field) {
 }
 
 // Writes the next argument as field says; next counts the arguments taken.
-// lengths holds the length of each string argument.
 template <typename Sink>
 inline void PutConversion(Sink& sink, const Field& field, const PrintArg* args,
-                          const std::size_t* lengths, std::size_t argCount, std::size_t& next) {
+                          std::size_t argCount, std::size_t& next) {
   if (next >= argCount) return;  // a format of ours never runs short
   std::size_t index = next++;
   const PrintArg& arg = args[index];
   if (field.conversion == 's') {
-    PutPadded(sink, field, arg.text != nullptr ? arg.text : "", lengths[index]);
+    if (arg.text != nullptr) {
+      PutPadded(sink, field, arg.text, static_cast<std::size_t>(arg.bits));
+    } else {
+      PutPadded(sink, field, "", 0);
+    }
   } else if (arg.text == nullptr) {
     PutInteger(sink, field, arg);
   }
 }
 
-// lengths holds the length of each string argument.
 template <typename Sink>
-void Format(Sink& sink, const char* format, const PrintArg* args, const std::size_t* lengths,
-            std::size_t argCount) {
+void Format(Sink& sink, const char* format, const PrintArg* args, std::size_t argCount) {
   std::size_t next = 0;
   const char* p = format;
   for (;;) {
@@ -230,7 +231,7 @@ void Format(Sink& sink, const char* format, const PrintArg* args, const std::siz
     Field field;
     p = ParseField(p, field);
     if (field.conversion == 0) break;  // a lone '%' at the end prints nothing
-    PutConversion(sink, field, args, lengths, argCount, next);
+    PutConversion(sink, field, args, argCount, next);
   }
   sink.Put('\n');
 }
@@ -313,8 +314,7 @@ const ParsedFormat* Lookup(const char* format, std::size_t formatSize) {
 
 // Writes a parsed line in place. REQUIRES: at has the room the format and
 // its arguments need.
-char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args, const std::size_t* lengths,
-           std::size_t argCount) {
+char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args, std::size_t argCount) {
   RoomSink sink{at};
   std::size_t next = 0;
   for (std::size_t i = 0; i < parsed.pieceCount; ++i) {
@@ -325,7 +325,7 @@ char* Emit(char* at, const ParsedFormat& parsed, const PrintArg* args, const std
     }
     sink.at += piece.length;
     if (piece.field.conversion != 0) {
-      PutConversion(sink, piece.field, args, lengths, argCount, next);
+      PutConversion(sink, piece.field, args, argCount, next);
     }
   }
   sink.Put('\n');
@@ -338,23 +338,22 @@ void FormatLine(OutputBuffer& out, const char* format, std::size_t formatSize, c
                 std::size_t argCount) {
   // A line formatted in place needs room for every character of the
   // format, each argument at its widest, and the newline.
-  std::size_t lengths[kMaxArgs];
   std::size_t used = argCount < kMaxArgs ? argCount : kMaxArgs;
   const ParsedFormat* parsed = Lookup(format, formatSize);
   std::size_t bound = parsed != nullptr ? parsed->room : std::strlen(format) + 1;
   for (std::size_t i = 0; i < used; ++i) {
     const PrintArg& arg = args[i];
-    lengths[i] = arg.text == nullptr ? 0 : static_cast<std::size_t>(arg.bits);
-    bound += kMaxWidth + kSlack + (arg.text != nullptr ? lengths[i] : kIntegerDigits);
+    bound += kMaxWidth + kSlack +
+             (arg.text != nullptr ? static_cast<std::size_t>(arg.bits) : kIntegerDigits);
   }
   if (parsed != nullptr && bound <= OutputBuffer::kRoomLimit) {
-    out.Commit(Emit(out.Room(bound), *parsed, args, lengths, used));
+    out.Commit(Emit(out.Room(bound), *parsed, args, used));
   } else if (bound <= OutputBuffer::kRoomLimit) {
     RoomSink sink{out.Room(bound)};
-    Format(sink, format, args, lengths, used);
+    Format(sink, format, args, used);
     out.Commit(sink.at);
   } else {
     BufferSink sink{out};
-    Format(sink, format, args, lengths, used);
+    Format(sink, format, args, used);
   }
 }
