@@ -13,18 +13,7 @@ namespace plain_run_detail {
 
 #if defined(__SSE2__)
 // The index of the lowest set bit. REQUIRES: bits is not 0.
-inline unsigned LowestBit(unsigned bits) {
-#if defined(__GNUC__)
-  return static_cast<unsigned>(__builtin_ctz(bits));
-#else
-  unsigned index = 0;
-  for (; (bits & 1u) == 0; bits >>= 1) ++index;
-  return index;
-#endif
-}
-
-// The same for 64 bits. REQUIRES: bits is not 0.
-inline unsigned LowestBit64(std::uint64_t bits) {
+inline unsigned LowestBit(std::uint64_t bits) {
 #if defined(__GNUC__)
   return static_cast<unsigned>(__builtin_ctzll(bits));
 #else
@@ -71,7 +60,7 @@ inline std::size_t PlainRun(const unsigned char* bytes, std::size_t limit, std::
                           std::uint64_t{BelowMarks(bytes + 48, space)} << 48;
     unsigned last = BelowMarks(bytes + 64, space) | 0x10000u;
     std::size_t at =
-        first != 0 ? plain_run_detail::LowestBit64(first) : 64 + plain_run_detail::LowestBit(last);
+        first != 0 ? plain_run_detail::LowestBit(first) : 64 + plain_run_detail::LowestBit(last);
     return at < limit ? at : limit;
   }
   for (; i < limit && i + 16 <= readable; i += 16) {
