@@ -136,20 +136,23 @@ RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& op
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  // Every run of the program writes the banner before anything else, so a
-  // run under wine that leaves its collected output empty never reached
-  // the program: wine itself failed to start it, now and then, under load.
-  // Such a run is tried again (a run fed from the test cannot be repeated);
-  // each retry is reported, and a third empty run stands as the result.
-  bool mayRetry = underWine && collect && !options.feedStdin;
+  // The program exits with 0, 1 or 2, and every run of it writes the
+  // banner before anything else. Under load, wine now and then fails to
+  // start it (the collected output is empty) or fails in its own teardown
+  // after the program is done (its loader aborts, status 127). A run under
+  // wine that ends in either way is tried again, up to three runs in all,
+  // and each retry is reported on stderr; a program that fails that way
+  // every time still fails its test. A run whose stdin or stdout the test
+  // handles itself cannot be repeated.
+  bool mayRetry = underWine && !options.feedStdin && !options.readStdout;
   RunResult result;
   for (int attempt = 1;; ++attempt) {
     result.status = RunOnce(program, argv, outPath, options);
-    if (!collect) break;
-    result.out = ReadFile(outPath);
-    if (!mayRetry || !result.out.empty() || attempt == 3) break;
-    std::fprintf(stderr, "wine run %d gave no output (exit status %d); running it again\n", attempt,
-                 result.status);
+    if (collect) result.out = ReadFile(outPath);
+    bool wineFailed = (collect && result.out.empty()) || result.status < 0 || result.status > 2;
+    if (!mayRetry || !wineFailed || attempt == 3) break;
+    std::fprintf(stderr, "wine run %d: exit status %d, %zu bytes of output; running it again\n",
+                 attempt, result.status, result.out.size());
   }
   if (underWine) result.out = FromTextMode(result.out);
   return result;
