@@ -29,6 +29,12 @@ const std::string kAddressesAndDate =
     "   Year:          1998 12 31\n"
     "   Hour:          23 59 58 0\n";
 
+// The attribute bytes of the default record and their flag lines.
+const std::string kDefaultFlags =
+    "   Attributes:    F=21 R=02 G=05\n"
+    "   F.IsKillSent:  1\n   R.IsHold:      1\n"
+    "   G.IsLocal:     1\n   G.IsPrivate:   1\n";
+
 const std::string kEmptyStrings =
     "   ReplyTo:   1   ''\n"
     "   MsgId:     1   ''\n"
@@ -47,17 +53,15 @@ Record Bare() {
   return record;
 }
 
-std::string Summary(const std::string& stringSize, const std::string& total) {
-  return "   ---\n"
-         "   Header size:   43 2bh\n"
-         "   String size:   " +
-         stringSize +
-         "\n"
-         "   SeenBys:       n=0 size=0 0h\n"
-         "   Paths:         n=0 size=0 0h\n"
-         "   TextBytes:     0 0h\n"
-         "   Total size:    " +
-         total + "\n";
+// The separator and the six summary lines; the lists and the text are
+// empty unless given.
+std::string Summary(const std::string& stringSize, const std::string& total,
+                    const std::string& seenBys = "n=0 size=0 0h",
+                    const std::string& paths = "n=0 size=0 0h",
+                    const std::string& textBytes = "0 0h") {
+  return "   ---\n   Header size:   43 2bh\n   String size:   " + stringSize +
+         "\n   SeenBys:       " + seenBys + "\n   Paths:         " + paths +
+         "\n   TextBytes:     " + textBytes + "\n   Total size:    " + total + "\n";
 }
 
 struct Case {
@@ -118,12 +122,7 @@ const Case kCases[] = {
          Summary("6 6h", "49 31h"),
      0},
     {"LongestAndEmptyStrings", WithStrings({std::string(255, 'r'), "", "Sysop", "", "", "ECHO"}),
-     kAddressesAndDate +
-         "   Attributes:    F=21 R=02 G=05\n"
-         "   F.IsKillSent:  1\n   R.IsHold:      1\n"
-         "   G.IsLocal:     1\n   G.IsPrivate:   1\n"
-         "   ReplyTo:   256 '" +
-         std::string(255, 'r') +
+     kAddressesAndDate + kDefaultFlags + "   ReplyTo:   256 '" + std::string(255, 'r') +
          "'\n"
          "   MsgId:     1   ''\n"
          "   MsgFrom:   6   'Sysop'\n"
@@ -135,10 +134,7 @@ const Case kCases[] = {
     {"ZeroAndControlBytesInStrings",
      WithStrings({"", std::string("1:2/3\0abc", 9), "a\rb", "x\ny", "\x1b[31m100% 'ok'\x7f\x80\xff",
                   std::string("\0", 1)}),
-     kAddressesAndDate +
-         "   Attributes:    F=21 R=02 G=05\n"
-         "   F.IsKillSent:  1\n   R.IsHold:      1\n"
-         "   G.IsLocal:     1\n   G.IsPrivate:   1\n"
+     kAddressesAndDate + kDefaultFlags +
          "   ReplyTo:   1   ''\n"
          "   MsgId:     10  '1:2/3<00>abc'\n"
          "   MsgFrom:   4   'a<cr>b'\n"
@@ -149,18 +145,9 @@ const Case kCases[] = {
      0},
     // The block is the header's claims; the lists then fail at once.
     {"LyingCountsAtTheirLimits", WithLyingCounts(),
-     kAddressesAndDate +
-         "   Attributes:    F=21 R=02 G=05\n"
-         "   F.IsKillSent:  1\n   R.IsHold:      1\n"
-         "   G.IsLocal:     1\n   G.IsPrivate:   1\n" +
-         kEmptyStrings +
-         "   ---\n"
-         "   Header size:   43 2bh\n"
-         "   String size:   6 6h\n"
-         "   SeenBys:       n=65535 size=524280 7FFF8h\n"
-         "   Paths:         n=65535 size=524280 7FFF8h\n"
-         "   TextBytes:     4294967295 FFFFFFFFh\n"
-         "   Total size:    4296015904 100100020h\n"
+     kAddressesAndDate + kDefaultFlags + kEmptyStrings +
+         Summary("6 6h", "4296015904 100100020h", "n=65535 size=524280 7FFF8h",
+                 "n=65535 size=524280 7FFF8h", "4294967295 FFFFFFFFh") +
          "\nSeenBys:\nError reading address list\n",
      1},
 };
@@ -203,19 +190,8 @@ TEST(AddressListTest, FullListOf65535) {
              "/65535.65535" + (i % 5 == 4 ? "\n" : "");
   }
   EXPECT_EQ(result.out, kBanner + Reading("m.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
-                            kAddressesAndDate +
-                            "   Attributes:    F=21 R=02 G=05\n"
-                            "   F.IsKillSent:  1\n   R.IsHold:      1\n"
-                            "   G.IsLocal:     1\n   G.IsPrivate:   1\n" +
-                            kEmptyStrings +
-                            "   ---\n"
-                            "   Header size:   43 2bh\n"
-                            "   String size:   6 6h\n"
-                            "   SeenBys:       n=65535 size=524280 7FFF8h\n"
-                            "   Paths:         n=0 size=0 0h\n"
-                            "   TextBytes:     0 0h\n"
-                            "   Total size:    524329 80029h\n" +
-                            lists);
+                            kAddressesAndDate + kDefaultFlags + kEmptyStrings +
+                            Summary("6 6h", "524329 80029h", "n=65535 size=524280 7FFF8h") + lists);
   EXPECT_EQ(result.status, 0);
 }
 
