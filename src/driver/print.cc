@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "packet/digit_pairs.h"
+
 void OutputBuffer::AppendLong(const char* bytes, std::size_t count) {
   while (count > 0) {
     if (fill_ == sizeof(buffer_)) Flush();
@@ -135,22 +137,18 @@ void PutInteger(Sink& sink, const Field& field, const PrintArg& arg) {
       value >>= 4;
     } while (value != 0);
   } else {
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     while (value >= 100) {
       std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
       value /= 100;
       first -= 2;
-      first[0] = kPairs[pair];
-      first[1] = kPairs[pair + 1];
+      first[0] = kDigitPairs[pair];
+      first[1] = kDigitPairs[pair + 1];
     }
     if (value >= 10) {
       std::size_t pair = static_cast<std::size_t>(value) * 2;
       first -= 2;
-      first[0] = kPairs[pair];
-      first[1] = kPairs[pair + 1];
+      first[0] = kDigitPairs[pair];
+      first[1] = kDigitPairs[pair + 1];
     } else {
       *--first = static_cast<char>('0' + value);
     }

@@ -3,18 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+#include "packet/digit_pairs.h"
 
-const char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+namespace {
 
 // Writes the two digits of a value below 100.
 inline char* AppendPair(char* out, unsigned value) {
   std::size_t at = std::size_t{2} * value;
-  out[0] = kPairs[at];
-  out[1] = kPairs[at + 1];
+  out[0] = kDigitPairs[at];
+  out[1] = kDigitPairs[at + 1];
   return out + 2;
 }
 
