@@ -38,16 +38,16 @@ class PacketDumper {
   bool OpenPacket(const char* path);
   void ClosePacket();
 
-  // Exact-count reads from the open packet. Both add the whole count they
-  // ask for to position, whether or not the read succeeds, and print
-  // nothing. ReadBytes keeps reading until it has count bytes, the end of
-  // the input or an error. ReadString reads a length byte and that many
-  // bytes into buffer, terminates them and stores the length byte.
-  bool ReadBytes(void* buffer, std::int32_t count);
-  // Reads as ReadBytes does, but leaves the bytes in the read-ahead buffer
-  // and returns where they are, valid until the next read; null when the
-  // read falls short.
+  // Exact-count reads from the open packet; they print nothing. ReadInPlace
+  // is the one read: it adds the whole count to position, whether or not the
+  // read succeeds, and keeps reading until it has count bytes, the end of
+  // the input or an error. It leaves the bytes in the read-ahead buffer and
+  // returns where they are, valid until the next read; null when the read
+  // falls short. ReadBytes copies them out; ReadString reads a length byte
+  // and that many bytes into buffer, terminates them and stores the length
+  // byte.
   const unsigned char* ReadInPlace(std::int32_t count);
+  bool ReadBytes(void* buffer, std::int32_t count);
   bool ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length);
   std::int64_t Position() const { return position; }
 

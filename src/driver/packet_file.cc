@@ -138,31 +138,24 @@ bool PacketDumper::Fill(std::size_t count) {
 
 bool PacketDumper::AtEndOfInput() { return !Fill(1); }
 
-bool PacketDumper::ReadBytes(void* buffer, std::int32_t count) {
-  position += count;
-  if (count <= 0) return true;
-  std::size_t wanted = static_cast<std::size_t>(count);
-  if (!Fill(wanted)) {
-    // As with a single short read, what did arrive is delivered and gone.
-    std::memcpy(buffer, inBuffer + inStart, inEnd - inStart);
-    inStart = inEnd;
-    return false;
-  }
-  std::memcpy(buffer, inBuffer + inStart, wanted);
-  inStart += wanted;
-  return true;
-}
-
 const unsigned char* PacketDumper::ReadInPlace(std::int32_t count) {
   position += count;
   std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
   if (!Fill(wanted)) {
+    // As with a single short read, what did arrive is consumed and gone.
     inStart = inEnd;
     return nullptr;
   }
   const unsigned char* bytes = inBuffer + inStart;
   inStart += wanted;
   return bytes;
+}
+
+bool PacketDumper::ReadBytes(void* buffer, std::int32_t count) {
+  const unsigned char* bytes = ReadInPlace(count);
+  if (bytes == nullptr) return false;
+  if (count > 0) std::memcpy(buffer, bytes, static_cast<std::size_t>(count));
+  return true;
 }
 
 bool PacketDumper::ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length) {
