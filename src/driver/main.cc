@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
   // blocks, each best written at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   static PacketDumper dumper;
-  dumper.Print("\nTarnwick v1.0");
+  dumper.Print("\nTarnwick v1.0"_fmt);
   dumper.Run(argc, argv);
   return dumper.Finish();
 }

@@ -62,29 +62,17 @@ class PacketDumper {
   void PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings);
   void RenderTextChunk(const unsigned char* chunk, std::uint32_t length);
 
-  // Writes one line: the format with its arguments, then a newline. A
-  // format is one of the program's literals, whose size comes with it.
-  template <std::size_t N, typename... Args>
-  void Print(const char (&format)[N], const Args&... args) {
-    const PrintArg list[] = {PrintArg(args)..., PrintArg("")};
-    FormatLine(out, format, N, list, sizeof...(Args));
-  }
-  // A line that is one text of known length, as every line of message
-  // text is, goes straight to the buffer.
-  template <std::size_t N>
-  void Print(const char (&format)[N], TextSpan text) {
-    if (N == 3 && format[0] == '%' && format[1] == 's' && format[2] == '\0') {
-      out.AppendLine(text.text, text.length);
-    } else {
-      const PrintArg list[] = {PrintArg(text)};
-      FormatLine(out, format, N, list, 1);
-    }
+  // Writes one line: the format, one of the program's literals with the
+  // suffix _fmt, with its arguments, then a newline.
+  template <FormatText F, typename... Args>
+  void Print(Format<F> format, const Args&... args) {
+    PrintLine(out, format, args...);
   }
 
  private:
   // Prints a failure line, marks the run as failed and returns false.
-  template <std::size_t N, typename... Args>
-  bool Fail(const char (&format)[N], const Args&... args) {
+  template <FormatText F, typename... Args>
+  bool Fail(Format<F> format, const Args&... args) {
     Print(format, args...);
     failed = true;
     return false;

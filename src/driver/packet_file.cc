@@ -81,11 +81,11 @@ void CloseFile(int fd) {
 
 void PacketDumper::DumpPacket(const char* path) {
   if (!OpenPacket(path)) {
-    Print("\nCan't open file %s\n", path);
+    Print("\nCan't open file %s\n"_fmt, path);
     failed = true;
     return;
   }
-  Print("\nReading packet %s\n", path);
+  Print("\nReading packet %s\n"_fmt, path);
   if (ReadPacketHeader()) {
     while (!out.Lost() && DumpNextMessage()) {
     }

@@ -1,83 +1,58 @@
 #ifndef TARNWICK_DRIVER_PRINT_H_
 #define TARNWICK_DRIVER_PRINT_H_
 
+// Output: a buffer of whole lines handed to a stdio stream in large blocks,
+// and printf-style formats that the compiler takes apart. A format such as
+// "   %-10s %-3d '%s'"_fmt is parsed while the program is compiled; each call
+// of PrintLine with it becomes code that copies the literal pieces and
+// writes each argument straight into the buffer. A call whose arguments do
+// not match its format does not compile.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
-// Text of a known length for %s; it need not end in a zero byte.
-struct TextSpan {
-  const char* text;
-  std::size_t length;
-};
-
-// One argument of a Print call. Integers of every width are carried as 64
-// bits with their signedness, so a format never depends on how wide the
-// caller's type is; the conversion's length letter decides what is printed.
-struct PrintArg {
-  const char* text;    // non-null for a string argument
-  std::uint64_t bits;  // an integer, or the length of text
-  bool isSigned;
-
-  // The length is taken here, where the compiler sees a literal whole.
-  PrintArg(const char* s)  // NOLINT
-      : text(s), bits(s != nullptr ? std::strlen(s) : 0), isSigned(false) {}
-  PrintArg(TextSpan span)  // NOLINT
-      : text(span.text), bits(span.length), isSigned(false) {}
-  template <typename T, typename = typename std::enable_if<std::is_integral<T>::value>::type>
-  PrintArg(T value)  // NOLINT
-      : text(nullptr),
-        bits(static_cast<std::uint64_t>(value)),
-        isSigned(std::is_signed<T>::value) {}
-};
+#include "packet/decimal.h"
 
 // Collects output in a fixed buffer and hands it to a stdio stream in large
-// blocks. Write errors are not reported per call: the stream's error state
-// is looked at once, when the run ends.
+// blocks. Every line is written between BeginLine and EndLine: BeginLine
+// gives room for a line, the caller writes the line there, and EndLine
+// takes the end of what was written and adds the newline. Nothing else is
+// written to the buffer between the two. Write errors are not reported per
+// call: the stream's error state is looked at when the run ends.
 class OutputBuffer {
  public:
+  // The most room that one BeginLine may ask for.
+  static constexpr std::size_t kMaxLineRoom = 8 * 1024;
+
   explicit OutputBuffer(std::FILE* stream) : stream_(stream) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  void Append(const char* bytes, std::size_t count) {
-    if (count <= sizeof(buffer_) - fill_) {
-      std::memcpy(buffer_ + fill_, bytes, count);
-      fill_ += count;
-    } else {
-      AppendLong(bytes, count);
-    }
-  }
-  void Append(char byte) {
-    if (fill_ == sizeof(buffer_)) Flush();
-    buffer_[fill_++] = byte;
-  }
-  // Appends count bytes and a newline. A line built in place, at the
-  // start of the room that Room gave, only gets its newline.
-  void AppendLine(const char* bytes, std::size_t count) {
-    if (bytes == buffer_ + fill_ && count < sizeof(buffer_) - fill_) {
-      buffer_[fill_ + count] = '\n';
-      fill_ += count + 1;
-    } else if (count < kRoomLimit) {
-      char* at = Room(count + 1);
-      std::memcpy(at, bytes, count);
-      at[count] = '\n';
-      fill_ += count + 1;
-    } else {
-      Append(bytes, count);
-      Append('\n');
-    }
-  }
-  // Room for count bytes written in place, then Commit of the end of what
-  // was written. REQUIRES: count is at most kRoomLimit.
-  static constexpr std::size_t kRoomLimit = 4096;
-  char* Room(std::size_t count) {
-    if (count > sizeof(buffer_) - fill_) Flush();
+  // REQUIRES: room is at most kMaxLineRoom.
+  char* BeginLine(std::size_t room) {
+    if (room + 1 > kCapacity - fill_) Flush();
     return buffer_ + fill_;
   }
-  void Commit(const char* end) { fill_ = static_cast<std::size_t>(end - buffer_); }
+  void EndLine(char* end) {
+    *end++ = '\n';
+    fill_ = static_cast<std::size_t>(end - buffer_);
+  }
+  // The room from at, within the current line, that is left after keeping
+  // one byte for its newline.
+  std::size_t RoomFrom(const char* at) const {
+    return static_cast<std::size_t>(buffer_ + kCapacity - 1 - at);
+  }
+  // For a text too long for the line's room: keeps the line up to at,
+  // writes the text after it in as many blocks as it takes, and goes on
+  // with the line where the text ends, with room for room more bytes.
+  char* WriteThrough(char* at, const char* text, std::size_t length, std::size_t room);
+
   // Writes what is buffered to the stream and flushes the stream.
   void Flush();
   // Flushes, then tells whether every write to the stream succeeded.
@@ -86,26 +61,281 @@ class OutputBuffer {
   bool Lost() const { return lost_; }
 
  private:
+  static constexpr std::size_t kCapacity = 64 * 1024;
   std::FILE* stream_;
   bool lost_ = false;
-  void AppendLong(const char* bytes, std::size_t count);
   std::size_t fill_ = 0;
-  char buffer_[64 * 1024];
+  char buffer_[kCapacity];
 };
 
-// Formats like printf for the conversions the program uses: %s, %d, %u, %x
-// and %X with the flags '-' and '0', a width, and the length letters h (the
-// low 16 bits, unsigned) and l (64 bits). Without a length letter %d is a
-// 32-bit signed and %u, %x, %X 32-bit unsigned value. A width never cuts a
-// longer value; widths are at most 99. At most 32 arguments are used.
-// Appends a newline after the formatted text. formatSize is the number of
-// bytes that may be read at format, its terminating zero byte included.
-void FormatLine(OutputBuffer& out, const char* format, std::size_t formatSize, const PrintArg* args,
-                std::size_t argCount);
-// The same for a format whose size is not known.
-inline void FormatLine(OutputBuffer& out, const char* format, const PrintArg* args,
-                       std::size_t argCount) {
-  FormatLine(out, format, std::strlen(format) + 1, args, argCount);
+// A format: a literal of the program's own, written with the suffix _fmt.
+template <std::size_t N>
+struct FormatText {
+  char text[N] = {};
+  constexpr FormatText(const char (&literal)[N]) {  // NOLINT: a literal converts implicitly
+    for (std::size_t i = 0; i < N; ++i) text[i] = literal[i];
+  }
+};
+
+template <FormatText F>
+struct Format {};
+
+template <FormatText F>
+constexpr Format<F> operator""_fmt() {
+  return {};
+}
+
+namespace print_detail {
+
+// The texts that %s takes: a plain text, anything that converts to a
+// std::string_view (a literal, a zero-terminated const char*), copied whole;
+// or a value that writes itself: a type with a constant kMaxLength, the most
+// it writes, and char* WriteTo(char* out) const, which writes it at out and
+// returns the end.
+template <typename T>
+constexpr bool kIsPlainText = std::is_convertible_v<const T&, std::string_view>;
+
+template <typename T, typename = void>
+constexpr bool kWritesItself = false;
+template <typename T>
+constexpr bool kWritesItself<
+    T, std::void_t<decltype(T::kMaxLength), decltype(std::declval<const T&>().WriteTo(nullptr))>> =
+    true;
+
+template <typename T>
+constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+// One conversion: "%-14s" is a left-justified field of width 14 whose
+// conversion is 's'. The length letter is 0, 'h' (the low 16 bits,
+// unsigned) or 'l' (64 bits); without one, %d is a 32-bit signed and %u,
+// %x and %X a 32-bit unsigned value. A width never cuts a longer value.
+struct Field {
+  bool leftJustify = false;
+  bool zeroPad = false;
+  std::size_t width = 0;
+  char length = 0;
+  char conversion = 0;  // 's', 'd', 'u', 'x' or 'X'; 0: no conversion
+};
+
+// Literal text of the format, then the conversion that follows it, if any,
+// and the index of that conversion's argument.
+struct Piece {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  Field field;
+  std::size_t argument = 0;
+};
+
+constexpr std::size_t kMaxPieces = 24;
+
+struct ParsedFormat {
+  Piece pieces[kMaxPieces] = {};
+  std::size_t pieceCount = 0;
+  std::size_t conversionCount = 0;
+  bool valid = true;  // every '%' begins "%%" or a conversion we know
+};
+
+// Runs while the program is compiled: a format is taken apart into pieces,
+// "%%" ending a piece after its first '%'.
+template <std::size_t N>
+constexpr ParsedFormat Parse(const FormatText<N>& format) {
+  ParsedFormat parsed;
+  const char* text = format.text;
+  const std::size_t end = N - 1;
+  std::size_t at = 0;
+  while (parsed.valid) {
+    if (parsed.pieceCount == kMaxPieces) {
+      parsed.valid = false;
+      break;
+    }
+    Piece& piece = parsed.pieces[parsed.pieceCount++];
+    piece.start = at;
+    while (at < end && text[at] != '%') ++at;
+    if (at + 1 < end && text[at + 1] == '%') {
+      piece.length = at + 1 - piece.start;
+      at += 2;
+      continue;
+    }
+    piece.length = at - piece.start;
+    if (at == end) break;
+    Field& field = piece.field;
+    for (++at; at < end && (text[at] == '-' || text[at] == '0'); ++at) {
+      (text[at] == '-' ? field.leftJustify : field.zeroPad) = true;
+    }
+    for (; at < end && text[at] >= '0' && text[at] <= '9'; ++at) {
+      field.width = field.width * 10 + static_cast<std::size_t>(text[at] - '0');
+    }
+    if (at < end && (text[at] == 'h' || text[at] == 'l')) field.length = text[at++];
+    char c = at < end ? text[at++] : 0;
+    bool known = c == 's' ? field.length == 0 && !field.zeroPad
+                          : c == 'd' || c == 'u' || c == 'x' || c == 'X';
+    parsed.valid = known;
+    field.conversion = c;
+    piece.argument = parsed.conversionCount++;
+  }
+  return parsed;
+}
+
+template <FormatText F>
+inline constexpr ParsedFormat kParsed = Parse(F);
+
+// The most that a value of type T can write, its field's padding aside. A
+// plain text counts 0 here: its length is checked as it is written.
+template <typename T>
+constexpr std::size_t MaxLength() {
+  if constexpr (kWritesItself<T>) {
+    return T::kMaxLength;
+  } else if constexpr (kIsInteger<T>) {
+    return 21;  // 20 digits and a sign
+  } else {
+    return 0;
+  }
+}
+
+// The room that the pieces from `first` on can take, the newline aside.
+template <FormatText F, typename... Args>
+constexpr std::size_t RoomFrom(std::size_t first) {
+  constexpr std::size_t kArgLengths[] = {MaxLength<Args>()..., 0};
+  std::size_t room = 0;
+  for (std::size_t i = first; i < kParsed<F>.pieceCount; ++i) {
+    const Piece& piece = kParsed<F>.pieces[i];
+    room += piece.length;
+    if (piece.field.conversion != 0) room += piece.field.width + kArgLengths[piece.argument];
+  }
+  return room;
+}
+
+// Writes pad spaces at out. The room for Width is there, and all of it is
+// written, so that the store has a fixed size.
+template <std::size_t Width>
+inline char* Pad(char* out, std::size_t pad) {
+  if constexpr (Width > 0) std::memset(out, ' ', Width);
+  return out + pad;
+}
+
+inline char* WriteHex(char* out, std::uint64_t value, unsigned digits, bool upper) {
+  const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char* end = out + digits;
+  for (char* at = end; at != out; value >>= 4) *--at = set[value & 0xF];
+  return end;
+}
+
+inline unsigned HexDigits(std::uint64_t value) {
+  unsigned digits = 1;
+  for (value >>= 4; value != 0; value >>= 4) ++digits;
+  return digits;
+}
+
+// Writes an integer as the field of piece I says. (The field is looked up
+// here rather than passed as a template argument: g++ 12 takes two fields
+// that differ only in their flags for one.)
+template <FormatText F, std::size_t I, typename T>
+inline char* WriteInteger(char* at, T argument) {
+  constexpr Field kField = kParsed<F>.pieces[I].field;
+  std::uint64_t value = 0;
+  bool negative = false;
+  if constexpr (kField.length == 'h') {
+    value = static_cast<std::uint16_t>(argument);
+  } else if constexpr (kField.conversion == 'd') {
+    std::int64_t signedValue = kField.length == 'l' ? static_cast<std::int64_t>(argument)
+                                                    : static_cast<std::int32_t>(argument);
+    negative = signedValue < 0;
+    value = negative ? 0 - static_cast<std::uint64_t>(signedValue)
+                     : static_cast<std::uint64_t>(signedValue);
+  } else if constexpr (kField.length == 'l') {
+    value = static_cast<std::uint64_t>(argument);
+  } else {
+    value = static_cast<std::uint32_t>(argument);
+  }
+  constexpr bool kHex = kField.conversion == 'x' || kField.conversion == 'X';
+  unsigned digits = kHex ? HexDigits(value) : DecimalDigits(value);
+  std::size_t length = digits + (negative ? 1 : 0);
+  std::size_t pad = kField.width > length ? kField.width - length : 0;
+  constexpr bool kZeros = kField.zeroPad && !kField.leftJustify;
+  if (!kField.leftJustify && !kZeros) at = Pad<kField.width>(at, pad);
+  if (negative) *at++ = '-';
+  if (kZeros) digits += static_cast<unsigned>(pad);
+  at = kHex ? WriteHex(at, value, digits, kField.conversion == 'X')
+            : WriteDecimal(at, value, digits);
+  if (kField.leftJustify) at = Pad<kField.width>(at, pad);
+  return at;
+}
+
+// Writes a text as the field of piece I says; kRest is the room that the
+// pieces after it can take.
+template <FormatText F, std::size_t I, std::size_t kRest, typename T>
+inline char* WriteText(char* at, OutputBuffer& out, const T& argument) {
+  constexpr Field kField = kParsed<F>.pieces[I].field;
+  if constexpr (kIsPlainText<T>) {
+    // Copied whole where the line has room; written through where not.
+    std::string_view text = argument;
+    std::size_t pad = kField.width > text.size() ? kField.width - text.size() : 0;
+    if (!kField.leftJustify) at = Pad<kField.width>(at, pad);
+    if (text.size() + kField.width + kRest <= out.RoomFrom(at)) {
+      std::memcpy(at, text.data(), text.size());
+      at += text.size();
+    } else {
+      at = out.WriteThrough(at, text.data(), text.size(), kField.width + kRest);
+    }
+    if (kField.leftJustify) at = Pad<kField.width>(at, pad);
+    return at;
+  } else {
+    // Written in place; a right-justified one is moved over after.
+    char* start = at;
+    at = argument.WriteTo(at);
+    std::size_t length = static_cast<std::size_t>(at - start);
+    std::size_t pad = kField.width > length ? kField.width - length : 0;
+    if (kField.leftJustify) return Pad<kField.width>(at, pad);
+    if (pad > 0) {
+      std::memmove(start + pad, start, length);
+      std::memset(start, ' ', pad);
+    }
+    return at + pad;
+  }
+}
+
+template <FormatText F, std::size_t I, typename... Args>
+inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args&...>& args) {
+  constexpr Piece kPiece = kParsed<F>.pieces[I];
+  std::memcpy(at, F.text + kPiece.start, kPiece.length);
+  at += kPiece.length;
+  if constexpr (kPiece.field.conversion != 0) {
+    const auto& argument = std::get<kPiece.argument>(args);
+    using T = std::remove_cv_t<std::remove_reference_t<decltype(argument)>>;
+    if constexpr (kPiece.field.conversion == 's') {
+      static_assert(kIsPlainText<T> || kWritesItself<T>,
+                    "Print: a %s conversion takes a text, not a number");
+      at = WriteText<F, I, RoomFrom<F, Args...>(I + 1)>(at, out, argument);
+    } else {
+      static_assert(kIsInteger<T>, "Print: a number conversion takes an integer, not a text");
+      static_assert(kPiece.field.length != 0 || sizeof(T) <= 4,
+                    "Print: a 64-bit value needs the length letter l");
+      at = WriteInteger<F, I>(at, argument);
+    }
+  }
+  return at;
+}
+
+template <FormatText F, typename... Args, std::size_t... I>
+inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>, const Args&... args) {
+  static_assert(kParsed<F>.valid, "Print: the format holds a conversion that is not known");
+  static_assert(kParsed<F>.conversionCount == sizeof...(Args),
+                "Print: the number of arguments is not the number of conversions");
+  constexpr std::size_t kRoom = RoomFrom<F, Args...>(0);
+  static_assert(kRoom <= OutputBuffer::kMaxLineRoom, "Print: the line may be too long");
+  std::tuple<const Args&...> list(args...);
+  char* at = out.BeginLine(kRoom);
+  ((at = WritePiece<F, I>(at, out, list)), ...);
+  out.EndLine(at);
+}
+
+}  // namespace print_detail
+
+// Writes one line: the format with its arguments, then a newline.
+template <FormatText F, typename... Args>
+inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
+  print_detail::WriteLine<F>(out, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
+                             args...);
 }
 
 #endif  // TARNWICK_DRIVER_PRINT_H_

@@ -16,14 +16,14 @@ void PacketDumper::Run(int argc, char** argv) {
       // "-t" turns the text on, "-t-" off; nothing after that is looked at.
       printText = arg[2] != '-';
     } else {
-      Print("\nUnknown switch: %s", arg);
+      Print("\nUnknown switch: %s"_fmt, arg);
       misused = true;
     }
   }
 }
 
 void PacketDumper::PrintUsage() {
-  Print("\nUsage: tarnwick [-t] pktname pktname ...\n   -t  Print message text\n");
+  Print("\nUsage: tarnwick [-t] pktname pktname ...\n   -t  Print message text\n"_fmt);
 }
 
 int PacketDumper::Finish() {

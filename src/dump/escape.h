@@ -2,6 +2,7 @@
 #define TARNWICK_DUMP_ESCAPE_H_
 
 #include <cstddef>
+#include <cstdint>
 
 // Every byte below 0x20 is shown as an escape of exactly four characters,
 // so that no byte of a packet can reach the terminal as a control byte: CR
@@ -28,9 +29,14 @@ inline char* AppendEscape(char* out, unsigned char byte) {
   return out + kEscapeLength;
 }
 
-// Writes count bytes in their visible form, then a zero byte, at out, and
-// returns the length of the visible form.
-// REQUIRES: out holds kEscapeLength * count + 1 bytes.
-std::size_t EscapeBytes(const unsigned char* bytes, std::size_t count, char* out);
+// Up to 255 bytes of a packet in their visible form, as the text of a %s:
+// the strings of a record and the text fields of the packet header.
+struct EscapedText {
+  const unsigned char* bytes;
+  std::uint8_t count;
+
+  static constexpr std::size_t kMaxLength = kEscapeLength * 255;
+  char* WriteTo(char* out) const;
+};
 
 #endif  // TARNWICK_DUMP_ESCAPE_H_

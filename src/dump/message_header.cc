@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "driver/packet_dumper.h"
 #include "dump/escape.h"
 #include "packet/address.h"
@@ -7,7 +9,7 @@ namespace {
 struct FlagLine {
   std::size_t byteOffset;
   std::uint8_t mask;
-  const char* label;
+  std::string_view label;
 };
 
 // One line per named attribute bit, in this order; unnamed bits show only
@@ -29,42 +31,40 @@ constexpr FlagLine kFlagLines[] = {
     {kGOffset, kIsOrphan, "G.IsOrphan:"},
 };
 
-constexpr const char* kStringLabels[kStringCount] = {
+constexpr std::string_view kStringLabels[kStringCount] = {
     "ReplyTo:", "MsgId:", "MsgFrom:", "MsgTo:", "MsgSubj:", "EchoArea:"};
 
 }  // namespace
 
 void PacketDumper::PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings) {
   const unsigned char* bytes = header.bytes;
-  char address[kAddressTextSize];
-  auto addressAt = [&](std::size_t offset) {
-    char* end = AppendAddress(address, LoadNetAddress(bytes + offset));
-    return TextSpan{address, static_cast<std::size_t>(end - address)};
+  auto addressAt = [bytes](std::size_t offset) {
+    return AddressText{LoadNetAddress(bytes + offset)};
   };
-  Print("   %-14s %s", "OrigAddr:", addressAt(kMsgOrigAddrOffset));
-  Print("   %-14s %s", "DestAddr:", addressAt(kMsgDestAddrOffset));
-  Print("   %-14s %s", "WrittenAddr:", addressAt(kWrittenAddrOffset));
+  Print("   %-14s %s"_fmt, "OrigAddr:", addressAt(kMsgOrigAddrOffset));
+  Print("   %-14s %s"_fmt, "DestAddr:", addressAt(kMsgDestAddrOffset));
+  Print("   %-14s %s"_fmt, "WrittenAddr:", addressAt(kWrittenAddrOffset));
 
-  Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u", LoadLe16(bytes + kYearOffset),
-        bytes[kDateByte1Offset], bytes[kDateByte2Offset], bytes[kHourOffset],
-        bytes[kTimeByte1Offset], bytes[kTimeByte2Offset], bytes[kTimeByte3Offset]);
-  Print("   Attributes:    F=%02X R=%02X G=%02X", bytes[kFOffset], bytes[kROffset],
+  Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u"_fmt,
+        LoadLe16(bytes + kYearOffset), bytes[kDateByte1Offset], bytes[kDateByte2Offset],
+        bytes[kHourOffset], bytes[kTimeByte1Offset], bytes[kTimeByte2Offset],
+        bytes[kTimeByte3Offset]);
+  Print("   Attributes:    F=%02X R=%02X G=%02X"_fmt, bytes[kFOffset], bytes[kROffset],
         bytes[kGOffset]);
   for (const FlagLine& flag : kFlagLines) {
     if ((bytes[flag.byteOffset] & flag.mask) != 0) {
-      Print("   %-14s 1", flag.label);
+      Print("   %-14s 1"_fmt, flag.label);
     }
   }
 
   // A string's count is what it occupies in the record, its length byte
   // included, and its text shows every one of its bytes.
   std::int32_t stringSize = 0;
-  char shown[kEscapeLength * (kStringSlotSize - 1) + 1];
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     std::int32_t count = 1 + strings.length[slot];
     stringSize += count;
-    std::size_t shownLength = EscapeBytes(strings.text[slot], strings.length[slot], shown);
-    Print("   %-10s %-3d '%s'", kStringLabels[slot], count, TextSpan{shown, shownLength});
+    Print("   %-10s %-3d '%s'"_fmt, kStringLabels[slot], count,
+          EscapedText{strings.text[slot], strings.length[slot]});
   }
 
   std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);
@@ -75,11 +75,12 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   std::uint64_t totalSize = std::uint64_t{kMessageHeaderSize} +
                             static_cast<std::uint64_t>(stringSize) + seenBySize + pathSize +
                             textBytes;
-  Print("   ---");
+  constexpr std::int32_t kHeaderSize = kMessageHeaderSize;
+  Print("   ---"_fmt);
   Print(
       "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
       "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
-      "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh",
-      kMessageHeaderSize, kMessageHeaderSize, stringSize, stringSize, seenBys, seenBySize,
-      seenBySize, paths, pathSize, pathSize, textBytes, textBytes, totalSize, totalSize);
+      "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt,
+      kHeaderSize, kHeaderSize, stringSize, stringSize, seenBys, seenBySize, seenBySize, paths,
+      pathSize, pathSize, textBytes, textBytes, totalSize, totalSize);
 }

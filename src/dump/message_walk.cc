@@ -3,7 +3,22 @@
 
 namespace {
 
-constexpr std::uint16_t kAddressesPerLine = 5;
+constexpr std::uint32_t kAddressesPerLine = 5;
+
+// Up to five addresses of a list, each after one space, as the text of a %s.
+struct AddressGroup {
+  const unsigned char* bytes;
+  std::uint32_t count;
+
+  static constexpr std::size_t kMaxLength = kAddressesPerLine * (1 + kMaxAddressLength);
+  char* WriteTo(char* out) const {
+    for (std::uint32_t i = 0; i < count && i < kAddressesPerLine; ++i) {
+      *out++ = ' ';
+      out = AppendAddress(out, LoadNetAddress(bytes + i * kNetAddressSize));
+    }
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -13,47 +28,40 @@ bool PacketDumper::DumpNextMessage() {
   if (position == fileSize) return false;
   if (fileSize < 0 && AtEndOfInput()) return false;
 
-  Print("\nMessage at %ld %lXh\n", position, position);
+  Print("\nMessage at %ld %lXh\n"_fmt, position, position);
   if (!ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
-    return Fail("Can't read message header");
+    return Fail("Can't read message header"_fmt);
   }
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     if (!ReadString(messageStrings.text[slot], kStringSlotSize, &messageStrings.length[slot])) {
-      return Fail("Error reading message header strings");
+      return Fail("Error reading message header strings"_fmt);
     }
   }
   PrintMessageHeader(messageHeader, messageStrings);
   if (!DumpAddressList("SeenBys", LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
       !DumpAddressList("Paths", LoadLe16(messageHeader.bytes + kPathsOffset))) {
-    return Fail("Error reading address list");
+    return Fail("Error reading address list"_fmt);
   }
   return DumpMessageText();
 }
 
 bool PacketDumper::DumpAddressList(const char* label, std::uint16_t count) {
   if (count == 0) return true;
-  Print("\n%s:", label);
-  // Five addresses of at most 23 characters, each after one space.
-  char line[200];
+  Print("\n%s:"_fmt, label);
   std::uint32_t left = count;
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
     // A line is printed only when all of its addresses were read.
-    unsigned char bytes[kAddressesPerLine * kNetAddressSize];
-    if (!ReadBytes(bytes, static_cast<std::int32_t>(group * kNetAddressSize))) return false;
-    char* end = line;
-    for (std::uint32_t i = 0; i < group; ++i) {
-      *end++ = ' ';
-      end = AppendAddress(end, LoadNetAddress(bytes + i * kNetAddressSize));
-    }
-    Print("  %s", TextSpan{line, static_cast<std::size_t>(end - line)});
+    const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(group * kNetAddressSize));
+    if (bytes == nullptr) return false;
+    Print("  %s"_fmt, AddressGroup{bytes, group});
     left -= group;
   }
   return true;
 }
 
 bool PacketDumper::DumpMessageText() {
-  if (printText) Print("\nMessage text:\n");
+  if (printText) Print("\nMessage text:\n"_fmt);
   std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
   while (left > 0 && !out.Lost()) {
     std::uint32_t chunk = left < static_cast<std::uint32_t>(kTextChunkSize)
@@ -61,7 +69,7 @@ bool PacketDumper::DumpMessageText() {
                               : static_cast<std::uint32_t>(kTextChunkSize);
     // The chunk is rendered where the read-ahead buffer holds it.
     const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(chunk));
-    if (bytes == nullptr) return Fail("Error reading message text");
+    if (bytes == nullptr) return Fail("Error reading message text"_fmt);
     if (printText) RenderTextChunk(bytes, chunk);
     left -= chunk;
   }

@@ -1,58 +1,98 @@
-// The formatter behind Print: the conversions the program's formats use.
+// Print's formats: the conversions the program's formats use, texts of
+// every kind, and lines longer than the output buffer.
 
 #include "driver/print.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "gtest/gtest.h"
+#include "packet/address.h"
 
 namespace {
 
-std::string Format(const char* format, std::initializer_list<PrintArg> args) {
-  std::FILE* file = std::tmpfile();
-  std::string text;
-  {
-    OutputBuffer out(file);
-    FormatLine(out, format, args.begin(), args.size());
-    out.Flush();
+// Everything that the lines wrote, through a buffer of the program's own.
+class Lines {
+ public:
+  Lines() : file_(std::tmpfile()), out_(file_) {}
+  ~Lines() { std::fclose(file_); }
+  Lines(const Lines&) = delete;
+  Lines& operator=(const Lines&) = delete;
+
+  OutputBuffer& out() { return out_; }
+  std::string Text() {
+    out_.Flush();
+    std::string text;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
   }
-  std::rewind(file);
-  int c;
-  while ((c = std::fgetc(file)) != EOF) text.push_back(static_cast<char>(c));
-  std::fclose(file);
-  return text;
+
+ private:
+  std::FILE* file_;
+  OutputBuffer out_;
+};
+
+template <FormatText F, typename... Args>
+std::string Format(::Format<F> format, const Args&... args) {
+  Lines lines;
+  PrintLine(lines.out(), format, args...);
+  return lines.Text();
 }
 
 TEST(PrintTest, Conversions) {
-  struct Row {
-    const char* format;
-    std::initializer_list<PrintArg> args;
-    const char* expected;
-  };
   const std::int64_t big = std::int64_t{1} << 32 | 0xAE;
-  const Row rows[] = {
-      {"plain", {}, "plain\n"},
-      {"\nx\n", {}, "\nx\n\n"},
-      {"%s|%s", {"a%d", ""}, "a%d|\n"},
-      {"%-10s|", {"MsgId:"}, "MsgId:    |\n"},
-      {"%-14s|", {"F.IsFileAttached:"}, "F.IsFileAttached:|\n"},
-      {"%hu %hu", {std::uint16_t{65535}, 70000}, "65535 4464\n"},
-      {"%u %u", {std::uint8_t{255}, std::uint32_t{4294967295u}}, "255 4294967295\n"},
-      {"%d %d %x", {43, -5, 43}, "43 -5 2b\n"},
-      {"%-3d|%-3d|%-3d", {1, 256, 1536}, "1  |256|1536\n"},
-      {"%02X %02X %02X", {0, 0x5, 0xFF}, "00 05 FF\n"},
-      {"%02d %02d", {7, 31}, "07 31\n"},
-      {"%ld %lXh", {big, big}, "4294967470 1000000AEh\n"},
-      {"%lu %lXh",
-       {std::uint64_t{4294967344u}, std::uint64_t{4294967344u}},
-       "4294967344 100000030h\n"},
-      {"%lu %lX", {std::uint64_t{0}, std::uint64_t{~0ull}}, "0 FFFFFFFFFFFFFFFF\n"},
-      {"100%%", {}, "100%\n"},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(Format(row.format, row.args), row.expected) << row.format;
+  EXPECT_EQ(Format("plain"_fmt), "plain\n");
+  EXPECT_EQ(Format("\nx\n"_fmt), "\nx\n\n");
+  EXPECT_EQ(Format("%s|%s"_fmt, "a%d", ""), "a%d|\n");
+  EXPECT_EQ(Format("%-10s|"_fmt, "MsgId:"), "MsgId:    |\n");
+  EXPECT_EQ(Format("%-14s|"_fmt, "F.IsFileAttached:"), "F.IsFileAttached:|\n");
+  EXPECT_EQ(Format("%hu %hu"_fmt, std::uint16_t{65535}, 70000), "65535 4464\n");
+  EXPECT_EQ(Format("%u %u"_fmt, std::uint8_t{255}, std::uint32_t{4294967295u}), "255 4294967295\n");
+  EXPECT_EQ(Format("%d %d %x"_fmt, 43, -5, 43), "43 -5 2b\n");
+  EXPECT_EQ(Format("%-3d|%-3d|%-3d"_fmt, 1, 256, 1536), "1  |256|1536\n");
+  EXPECT_EQ(Format("%02X %02X %02X"_fmt, 0, 0x5, 0xFF), "00 05 FF\n");
+  EXPECT_EQ(Format("%02d %02d"_fmt, 7, 31), "07 31\n");
+  EXPECT_EQ(Format("%ld %lXh"_fmt, big, big), "4294967470 1000000AEh\n");
+  EXPECT_EQ(Format("%lu %lXh"_fmt, std::uint64_t{4294967344u}, std::uint64_t{4294967344u}),
+            "4294967344 100000030h\n");
+  EXPECT_EQ(Format("%lu %lX"_fmt, std::uint64_t{0}, std::uint64_t{~0ull}), "0 FFFFFFFFFFFFFFFF\n");
+  EXPECT_EQ(Format("100%%"_fmt), "100%\n");
+}
+
+// Widths and flags as printf gives them, for numbers and for every kind of
+// text, those that write themselves included.
+TEST(PrintTest, FieldsOfEveryKind) {
+  const char* pointer = "ab";
+  const char array[8] = "abc";  // shorter than the array
+  const AddressText address{{1, 2, 3, 0}};
+  EXPECT_EQ(Format("[%5s|%-5s|%1s]"_fmt, pointer, pointer, pointer), "[   ab|ab   |ab]\n");
+  EXPECT_EQ(Format("[%5s|%-5s]"_fmt, array, std::string_view("xyz", 2)), "[  abc|xy   ]\n");
+  EXPECT_EQ(Format("[%8s|%-8s|%2s]"_fmt, address, address, address), "[   1:2/3|1:2/3   |1:2/3]\n");
+  EXPECT_EQ(Format("[%5d|%-5d|%05d|%-05d]"_fmt, -42, -42, -42, -42), "[  -42|-42  |-0042|-42  ]\n");
+  EXPECT_EQ(Format("[%d|%d|%ld|%5x|%-4X]"_fmt, std::int32_t{-2147483647 - 1}, 0u,
+                   std::int64_t{-9223372036854775807 - 1}, 255u, 10u),
+            "[-2147483648|0|-9223372036854775808|   ff|A   ]\n");
+  EXPECT_EQ(Format("%u %d"_fmt, std::int8_t{-1}, std::uint32_t{4294967295u}), "4294967295 -1\n");
+}
+
+// A text longer than the buffer's room goes out whole, in order, with the
+// rest of its line after it; lines around it are untouched.
+TEST(PrintTest, TextLongerThanTheBuffer) {
+  for (std::size_t size : {std::size_t{70000}, std::size_t{200000}}) {
+    std::string path(size, 'p');
+    path[0] = 'A';
+    path[size - 1] = 'Z';
+    Lines lines;
+    for (int i = 0; i < 3000; ++i) PrintLine(lines.out(), "line %d"_fmt, i);
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) expected += "line " + std::to_string(i) + "\n";
+    PrintLine(lines.out(), "\nReading packet %s %-6s|%d\n"_fmt, path.c_str(), "x", 7);
+    PrintLine(lines.out(), "after"_fmt);
+    expected += "\nReading packet " + path + " x     |7\n\nafter\n";
+    EXPECT_EQ(lines.Text(), expected) << size;
   }
 }
 
