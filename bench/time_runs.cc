@@ -97,6 +97,7 @@ bool Start(char** argv, struct rusage& usage) {
 double Time(const Command& command) {
   std::vector<std::string> words = Words(command);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   struct rusage usage;
@@ -170,9 +171,9 @@ int main(int argc, char** argv) {
   for (long round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
       std::size_t which = round % 2 == 0 ? i : commands.size() - 1 - i;
-      double seconds_taken = Time(commands[which]);
-      if (seconds_taken < 0) return 1;
-      std::printf("%ld %zu %ld %.6f\n", round, which, commands[which].passes, seconds_taken);
+      double taken = Time(commands[which]);
+      if (taken < 0) return 1;
+      std::printf("%ld %zu %ld %.6f\n", round, which, commands[which].passes, taken);
     }
   }
   return 0;
