@@ -1,0 +1,180 @@
+// Times commands in interleaved rounds, for bench/run.
+//
+//   time_runs ROUNDS SECONDS COMMAND [--- COMMAND]...
+//   time_runs peak PROGRAM [ARG]...
+//
+// A COMMAND is a program and its arguments. An argument @FILE stands for
+// the lines of FILE, named over and over: as many passes as it takes for
+// one run to last SECONDS, judged from one run of a single pass after one
+// untimed run. Each round then runs every command once, in the order given
+// on even rounds and in reverse on odd ones, with output to /dev/null.
+// Prints a line a run:
+//
+//   ROUND COMMAND PASSES SECONDS
+//
+// with COMMAND counted from 0 and SECONDS the wall time of the whole run.
+// The program is started straight from here, so no shell and no expansion
+// of a long list of names is timed.
+//
+// "peak" runs the program once and prints its peak resident memory in KiB.
+// A child's peak counts what it held before it started its program, so
+// this mode reads no lists and starts the program before anything else.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One argument of a command: a word, or the lines of a file, repeated.
+struct Part {
+  bool list = false;
+  std::vector<std::string> words;
+};
+
+struct Command {
+  std::vector<Part> parts;
+  long passes = 1;
+};
+
+bool ReadLines(const char* path, std::vector<std::string>& lines) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return !in.bad() && in.eof();
+}
+
+std::vector<std::string> Words(const Command& command) {
+  std::vector<std::string> words;
+  for (const Part& part : command.parts) {
+    long times = part.list ? command.passes : 1;
+    for (long i = 0; i < times; ++i)
+      words.insert(words.end(), part.words.begin(), part.words.end());
+  }
+  return words;
+}
+
+// Bytes the kernel counts against the limit of a command line.
+std::size_t ArgumentBytes(const std::vector<std::string>& words) {
+  std::size_t bytes = 0;
+  for (const std::string& word : words) bytes += word.size() + 1 + sizeof(char*);
+  return bytes;
+}
+
+// Runs the program with its output to /dev/null; false if it cannot be
+// started or does not exit with 0.
+bool Start(char** argv, struct rusage& usage) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(126);
+    execvp(argv[0], argv);
+    std::fprintf(stderr, "time_runs: cannot start %s\n", argv[0]);
+    _exit(127);
+  }
+  int status = 0;
+  if (wait4(child, &status, 0, &usage) != child) return false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "time_runs: %s failed\n", argv[0]);
+    return false;
+  }
+  return true;
+}
+
+// The wall time of one run of the command, in seconds; negative if it fails.
+double Time(const Command& command) {
+  std::vector<std::string> words = Words(command);
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  struct rusage usage;
+  auto start = std::chrono::steady_clock::now();
+  if (!Start(argv.data(), usage)) return -1;
+  auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// As many passes as it takes for a run to last `seconds`, as long as the
+// command line stays well inside the kernel's limit.
+bool Calibrate(Command& command, double seconds) {
+  command.passes = 1;
+  if (Time(command) < 0) return false;  // untimed: it fills the caches
+  double once = Time(command);
+  if (once < 0) return false;
+  long wanted = static_cast<long>(std::ceil(seconds / std::max(once, 1e-6)));
+  std::size_t limit = static_cast<std::size_t>(sysconf(_SC_ARG_MAX)) / 4 * 3;
+  while (command.passes < wanted) {
+    ++command.passes;
+    if (ArgumentBytes(Words(command)) > limit) {
+      --command.passes;
+      std::fprintf(stderr, "time_runs: %s: %ld passes (the command line is full), not %ld\n",
+                   command.parts[0].words[0].c_str(), command.passes, wanted);
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "peak") == 0) {
+    struct rusage usage;
+    if (!Start(argv + 2, usage)) return 1;
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+  }
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: time_runs ROUNDS SECONDS COMMAND [--- COMMAND]...\n"
+                 "       time_runs peak PROGRAM [ARG]...\n");
+    return 2;
+  }
+  long rounds = std::strtol(argv[1], nullptr, 10);
+  double seconds = std::strtod(argv[2], nullptr);
+  std::vector<Command> commands(1);
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "---") == 0) {
+      commands.emplace_back();
+      continue;
+    }
+    Part part;
+    part.list = argv[i][0] == '@';
+    if (!part.list) {
+      part.words.emplace_back(argv[i]);
+    } else if (!ReadLines(argv[i] + 1, part.words)) {
+      std::fprintf(stderr, "time_runs: cannot read %s\n", argv[i] + 1);
+      return 1;
+    }
+    commands.back().parts.push_back(part);
+  }
+  for (Command& command : commands) {
+    if (command.parts.empty() || command.parts[0].list) {
+      std::fprintf(stderr, "time_runs: a command starts with its program\n");
+      return 2;
+    }
+    if (!Calibrate(command, seconds)) return 1;
+  }
+  for (long round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      std::size_t which = round % 2 == 0 ? i : commands.size() - 1 - i;
+      double taken = Time(commands[which]);
+      if (taken < 0) return 1;
+      std::printf("%ld %zu %ld %.6f\n", round, which, commands[which].passes, taken);
+    }
+  }
+  return 0;
+}
