@@ -17,30 +17,64 @@ inline unsigned DecimalDigits(std::uint64_t value) {
   return digits;
 }
 
-// Writes the last `digits` decimal digits of value at out, with leading
-// zeros where value has fewer, and returns the end. Two digits are taken at
-// a time from a table of the pairs 00 to 99.
-// REQUIRES: out holds `digits` bytes.
+namespace decimal_detail {
+
+inline constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of a value below 100.
+inline char* WritePair(char* out, std::uint32_t value) {
+  out[0] = kPairs[2 * value];
+  out[1] = kPairs[2 * value + 1];
+  return out + 2;
+}
+
+}  // namespace decimal_detail
+
+// Writes value in `digits` decimal digits at out, with leading zeros where
+// value has fewer, and returns the end. Two digits are taken at a time from
+// a table of the pairs 00 to 99, in 32-bit steps once value fits 32 bits.
+// REQUIRES: out holds `digits` bytes; digits >= DecimalDigits(value).
 inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char* end = out + digits;
   char* at = end;
-  for (; digits >= 2; digits -= 2) {
-    std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
-    value /= 100;
+  for (; value > 0xFFFFFFFFu; digits -= 2) {
     at -= 2;
-    at[0] = kPairs[pair];
-    at[1] = kPairs[pair + 1];
+    decimal_detail::WritePair(at, static_cast<std::uint32_t>(value % 100));
+    value /= 100;
   }
-  if (digits == 1) *--at = static_cast<char>('0' + value % 10);
+  auto small = static_cast<std::uint32_t>(value);
+  for (; digits >= 2; digits -= 2) {
+    std::uint32_t rest = small / 100;
+    at -= 2;
+    decimal_detail::WritePair(at, small - rest * 100);
+    small = rest;
+  }
+  if (digits == 1) *--at = static_cast<char>('0' + small);
   return end;
 }
 
-// Writes value in as many digits as it has.
+// Writes value in as many digits as it has. Values below 10000, which
+// most numbers of a packet are, take a short path of their own.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
+  using decimal_detail::WritePair;
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 100) return WritePair(out, static_cast<std::uint32_t>(value));
+  if (value < 10000) {
+    auto high = static_cast<std::uint32_t>(value / 100);
+    auto low = static_cast<std::uint32_t>(value % 100);
+    if (high < 10) {
+      *out++ = static_cast<char>('0' + high);
+    } else {
+      out = WritePair(out, high);
+    }
+    return WritePair(out, low);
+  }
   return WriteDecimal(out, value, DecimalDigits(value));
 }
 
