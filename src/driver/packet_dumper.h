@@ -46,7 +46,18 @@ class PacketDumper {
   // falls short. ReadBytes copies them out; ReadString reads a length byte
   // and that many bytes into buffer, terminates them and stores the length
   // byte.
-  const unsigned char* ReadInPlace(std::int32_t count);
+  const unsigned char* ReadInPlace(std::int32_t count) {
+    position += count;
+    std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (inEnd - inStart < wanted && !Fill(wanted)) {
+      // As with a single short read, what did arrive is consumed and gone.
+      inStart = inEnd;
+      return nullptr;
+    }
+    const unsigned char* bytes = inBuffer + inStart;
+    inStart += wanted;
+    return bytes;
+  }
   bool ReadBytes(void* buffer, std::int32_t count);
   bool ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length);
   std::int64_t Position() const { return position; }
@@ -78,7 +89,7 @@ class PacketDumper {
     return false;
   }
   // Makes at least count bytes available in the read-ahead buffer, unless
-  // the input ends or fails first.
+  // the input ends or fails first. REQUIRES: fewer than count are there.
   bool Fill(std::size_t count);
   // True when a record start finds no byte left in the input.
   bool AtEndOfInput();

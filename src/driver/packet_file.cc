@@ -118,7 +118,6 @@ void PacketDumper::ClosePacket() {
 }
 
 bool PacketDumper::Fill(std::size_t count) {
-  if (inEnd - inStart >= count) return true;
   if (inputEnded) return false;
   if (inStart > 0) {
     std::memmove(inBuffer, inBuffer + inStart, inEnd - inStart);
@@ -136,20 +135,7 @@ bool PacketDumper::Fill(std::size_t count) {
   return true;
 }
 
-bool PacketDumper::AtEndOfInput() { return !Fill(1); }
-
-const unsigned char* PacketDumper::ReadInPlace(std::int32_t count) {
-  position += count;
-  std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
-  if (!Fill(wanted)) {
-    // As with a single short read, what did arrive is consumed and gone.
-    inStart = inEnd;
-    return nullptr;
-  }
-  const unsigned char* bytes = inBuffer + inStart;
-  inStart += wanted;
-  return bytes;
-}
+bool PacketDumper::AtEndOfInput() { return inEnd == inStart && !Fill(1); }
 
 bool PacketDumper::ReadBytes(void* buffer, std::int32_t count) {
   const unsigned char* bytes = ReadInPlace(count);

@@ -8,6 +8,7 @@
 // writes each argument straight into the buffer. A call whose arguments do
 // not match its format does not compile.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -84,6 +85,25 @@ template <FormatText F>
 constexpr Format<F> operator""_fmt() {
   return {};
 }
+
+// A short text kept in an array of N bytes, as a table of labels holds
+// them: it is written with one copy of the whole array.
+template <std::size_t N>
+struct ShortText {
+  char text[N] = {};
+  std::size_t length = 0;
+
+  template <std::size_t M>
+  constexpr ShortText(const char (&literal)[M]) : length(M - 1) {  // NOLINT: from a literal
+    static_assert(M <= N, "ShortText: the literal does not fit");
+    for (std::size_t i = 0; i + 1 < M; ++i) text[i] = literal[i];
+  }
+  static constexpr std::size_t kMaxLength = N;
+  char* WriteTo(char* out) const {
+    std::memcpy(out, text, N);
+    return out + length;
+  }
+};
 
 namespace print_detail {
 
@@ -213,17 +233,16 @@ inline char* Pad(char* out, std::size_t pad) {
   return out + pad;
 }
 
+inline unsigned HexDigits(std::uint64_t value) {
+  return value == 0 ? 1 : static_cast<unsigned>(std::bit_width(value) + 3) / 4;
+}
+
+// Writes value in `digits` hexadecimal digits, like WriteDecimal.
 inline char* WriteHex(char* out, std::uint64_t value, unsigned digits, bool upper) {
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char* end = out + digits;
   for (char* at = end; at != out; value >>= 4) *--at = set[value & 0xF];
   return end;
-}
-
-inline unsigned HexDigits(std::uint64_t value) {
-  unsigned digits = 1;
-  for (value >>= 4; value != 0; value >>= 4) ++digits;
-  return digits;
 }
 
 // Writes an integer as the field of piece I says. (The field is looked up
@@ -248,17 +267,26 @@ inline char* WriteInteger(char* at, T argument) {
     value = static_cast<std::uint32_t>(argument);
   }
   constexpr bool kHex = kField.conversion == 'x' || kField.conversion == 'X';
-  unsigned digits = kHex ? HexDigits(value) : DecimalDigits(value);
-  std::size_t length = digits + (negative ? 1 : 0);
-  std::size_t pad = kField.width > length ? kField.width - length : 0;
-  constexpr bool kZeros = kField.zeroPad && !kField.leftJustify;
-  if (!kField.leftJustify && !kZeros) at = Pad<kField.width>(at, pad);
-  if (negative) *at++ = '-';
-  if (kZeros) digits += static_cast<unsigned>(pad);
-  at = kHex ? WriteHex(at, value, digits, kField.conversion == 'X')
-            : WriteDecimal(at, value, digits);
-  if (kField.leftJustify) at = Pad<kField.width>(at, pad);
-  return at;
+  if constexpr (!kHex && (kField.width == 0 || kField.leftJustify)) {
+    // Nothing goes before the number: its digits need not be counted first.
+    char* start = at;
+    if (negative) *at++ = '-';
+    at = WriteDecimal(at, value);
+    auto length = static_cast<std::size_t>(at - start);
+    return Pad<kField.width>(at, kField.width > length ? kField.width - length : 0);
+  } else {
+    unsigned digits = kHex ? HexDigits(value) : DecimalDigits(value);
+    std::size_t length = digits + (negative ? 1 : 0);
+    std::size_t pad = kField.width > length ? kField.width - length : 0;
+    constexpr bool kZeros = kField.zeroPad && !kField.leftJustify;
+    if (!kField.leftJustify && !kZeros) at = Pad<kField.width>(at, pad);
+    if (negative) *at++ = '-';
+    if (kZeros) digits += static_cast<unsigned>(pad);
+    at = kHex ? WriteHex(at, value, digits, kField.conversion == 'X')
+              : WriteDecimal(at, value, digits);
+    if (kField.leftJustify) at = Pad<kField.width>(at, pad);
+    return at;
+  }
 }
 
 // Writes a text as the field of piece I says; kRest is the room that the

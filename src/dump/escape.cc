@@ -17,17 +17,29 @@ bool HasControlByte(std::uint64_t word) {
 
 }  // namespace
 
+// Plain text, as most strings are from end to end, is copied eight bytes
+// at a time, the last eight overlapping those before them; from the first
+// word that holds a control byte on, the bytes go one at a time.
 char* EscapedText::WriteTo(char* out) const {
   std::size_t i = 0;
-  while (i < count) {
-    // Plain text is copied eight bytes at a time.
-    for (std::uint64_t word; i + 8 <= count; i += 8, out += 8) {
+  if (count >= 8) {
+    std::uint64_t word;
+    for (; i + 8 < count; i += 8) {
       std::memcpy(&word, bytes + i, sizeof(word));
       if (HasControlByte(word)) break;
-      std::memcpy(out, &word, sizeof(word));
+      std::memcpy(out + i, &word, sizeof(word));
     }
-    if (i == count) break;
-    unsigned char byte = bytes[i++];
+    if (i + 8 >= count) {
+      std::memcpy(&word, bytes + count - 8, sizeof(word));
+      if (!HasControlByte(word)) {
+        std::memcpy(out + count - 8, &word, sizeof(word));
+        return out + count;
+      }
+    }
+  }
+  out += i;
+  for (; i < count; ++i) {
+    unsigned char byte = bytes[i];
     if (IsControlByte(byte)) {
       out = AppendEscape(out, byte);
     } else {

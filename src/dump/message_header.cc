@@ -1,5 +1,3 @@
-#include <string_view>
-
 #include "driver/packet_dumper.h"
 #include "dump/escape.h"
 #include "packet/address.h"
@@ -9,7 +7,7 @@ namespace {
 struct FlagLine {
   std::size_t byteOffset;
   std::uint8_t mask;
-  std::string_view label;
+  ShortText<24> label;
 };
 
 // One line per named attribute bit, in this order; unnamed bits show only
@@ -31,7 +29,7 @@ constexpr FlagLine kFlagLines[] = {
     {kGOffset, kIsOrphan, "G.IsOrphan:"},
 };
 
-constexpr std::string_view kStringLabels[kStringCount] = {
+constexpr ShortText<16> kStringLabels[kStringCount] = {
     "ReplyTo:", "MsgId:", "MsgFrom:", "MsgTo:", "MsgSubj:", "EchoArea:"};
 
 }  // namespace

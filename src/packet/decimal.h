@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Decimal digits for the whole program: addresses, counts, sizes and
 // offsets are all written by WriteDecimal.
@@ -26,8 +27,7 @@ inline constexpr char kPairs[] =
 
 // Writes the two digits of a value below 100.
 inline char* WritePair(char* out, std::uint32_t value) {
-  out[0] = kPairs[2 * value];
-  out[1] = kPairs[2 * value + 1];
+  std::memcpy(out, kPairs + 2 * value, 2);
   return out + 2;
 }
 
