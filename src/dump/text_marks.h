@@ -10,55 +10,64 @@
 #include <emmintrin.h>
 #endif
 
-// The bytes of one text chunk that a line can end at: bit i of control is
-// set where byte i is below 0x20, bit i of space where it is a space. Both
-// also have bit `length` set, one past the chunk, so that a search for the
-// next mark always finds one; every later bit is clear.
+// The control bytes of one text chunk, the bytes a line of text mostly ends
+// at: bit i of control is set where byte i is below 0x20. Bit `length` is
+// set too, one past the chunk, so that a search for the next mark always
+// finds one; no bit after it is looked at.
 constexpr std::size_t kMaxMarkedBytes = 1000;
 constexpr std::size_t kMarkWords = (kMaxMarkedBytes + 1 + 63) / 64;
 
 struct TextMarks {
   std::uint64_t control[kMarkWords];
-  std::uint64_t space[kMarkWords];
 };
 
-// The marks, a byte at a time.
-inline void MarkTextPortable(const unsigned char* bytes, std::size_t length, TextMarks* marks) {
-  std::memset(marks, 0, sizeof(*marks));
-  for (std::size_t i = 0; i < length; ++i) {
-    marks->control[i / 64] |= std::uint64_t{bytes[i] < 0x20} << (i % 64);
-    marks->space[i / 64] |= std::uint64_t{bytes[i] == 0x20} << (i % 64);
-  }
-  marks->control[length / 64] |= std::uint64_t{1} << (length % 64);
-  marks->space[length / 64] |= std::uint64_t{1} << (length % 64);
+namespace text_marks_detail {
+
+// Marks 64 bytes at a time into one word, with Mark64(bytes).
+// The last, partial group is marked from a copy padded with letters, so
+// that nothing beyond the chunk is read; then the end mark is set.
+template <typename Mark64>
+inline void MarkGroups(const unsigned char* bytes, std::size_t length, TextMarks* marks,
+                       Mark64 mark64) {
+  std::size_t i = 0;
+  for (; i + 64 <= length; i += 64) marks->control[i / 64] = mark64(bytes + i);
+  unsigned char tail[64];
+  std::memset(tail, 'a', sizeof(tail));
+  std::memcpy(tail, bytes + i, length - i);
+  marks->control[i / 64] = mark64(tail) | std::uint64_t{1} << (length % 64);
+}
+
+inline std::uint64_t Mark64Portable(const unsigned char* bytes) {
+  std::uint64_t control = 0;
+  for (unsigned i = 0; i < 64; ++i) control |= std::uint64_t{bytes[i] < 0x20} << i;
+  return control;
 }
 
 #if defined(__SSE2__)
-// The same marks, sixteen bytes at a time. The last block is read from a
-// copy padded with letters, so nothing beyond the chunk is read.
-inline void MarkTextSse2(const unsigned char* bytes, std::size_t length, TextMarks* marks) {
-  std::memset(marks, 0, sizeof(*marks));
+inline std::uint64_t Mark64Sse2(const unsigned char* bytes) {
   const __m128i belowSpace = _mm_set1_epi8(0x1F);
-  const __m128i space = _mm_set1_epi8(0x20);
-  unsigned char tail[16];
-  for (std::size_t i = 0; i < length; i += 16) {
-    const unsigned char* block = bytes + i;
-    if (length - i < 16) {
-      std::memset(tail, 'a', sizeof(tail));
-      std::memcpy(tail, block, length - i);
-      block = tail;
-    }
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  std::uint64_t control = 0;
+  for (unsigned i = 0; i < 64; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     // A byte is below 0x20 where its unsigned minimum with 0x1F is itself.
-    auto control = static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, belowSpace), x))));
-    auto spaces = static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space))));
-    marks->control[i / 64] |= control << (i % 64);
-    marks->space[i / 64] |= spaces << (i % 64);
+    __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(x, belowSpace), x);
+    control |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(below))} << i;
   }
-  marks->control[length / 64] |= std::uint64_t{1} << (length % 64);
-  marks->space[length / 64] |= std::uint64_t{1} << (length % 64);
+  return control;
+}
+#endif
+
+}  // namespace text_marks_detail
+
+// The marks, a byte at a time: the plain path, for any processor.
+inline void MarkTextPortable(const unsigned char* bytes, std::size_t length, TextMarks* marks) {
+  text_marks_detail::MarkGroups(bytes, length, marks, text_marks_detail::Mark64Portable);
+}
+
+#if defined(__SSE2__)
+// The same marks, sixteen bytes at a time.
+inline void MarkTextSse2(const unsigned char* bytes, std::size_t length, TextMarks* marks) {
+  text_marks_detail::MarkGroups(bytes, length, marks, text_marks_detail::Mark64Sse2);
 }
 #endif
 

@@ -23,13 +23,15 @@ constexpr unsigned char kLf = 0x0A;
 }  // namespace
 
 // Each line is taken in two steps, again and again until it ends:
-//  1. a run of bytes that cannot end it, found from the chunk's marks and
-//     copied at once. A byte ends a line only if it is the chunk's last, if
+//  1. a run of bytes that cannot end it, copied at once. A byte ends a
+//     line only if it is the chunk's last, if
 //     it takes the line past 85 characters, if it is a space that takes the
 //     line past 70, or if it is a control byte (only CR and LF end one, but
 //     every control byte is stopped at). The run stops at the first of
-//     these; every byte before it is a plain character that takes the line
-//     no further than 85, or a space no further than 70.
+//     these: the next control byte comes from the chunk's marks, and a
+//     space is looked for only where it would take the line past 70. Every
+//     byte before the stop is a plain character that takes the line no
+//     further than 85, or a space no further than 70.
 //  2. the byte the run stopped at, appended and tested against every rule.
 void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t length) {
   TextMarks marks;
@@ -45,10 +47,9 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
       std::size_t hard = i + kHardBreak - fill;  // the byte that makes it 86
       if (hard < stop) stop = hard;
       if (last < stop) stop = last;
-      std::size_t softFrom = fill < kSoftBreak ? i + kSoftBreak - fill : i;  // makes it 71
-      if (softFrom < stop) {
-        std::size_t soft = NextMark(marks.space, softFrom);
-        if (soft < stop) stop = soft;
+      // A space can end the line from the byte that makes it 71 on.
+      for (std::size_t at = fill < kSoftBreak ? i + kSoftBreak - fill : i; at < stop; ++at) {
+        if (chunk[at] == ' ') stop = at;
       }
       std::size_t run = stop - i;
       if (i + kRunBlock <= length) {

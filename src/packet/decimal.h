@@ -66,8 +66,9 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
   }
   if (value < 100) return WritePair(out, static_cast<std::uint32_t>(value));
   if (value < 10000) {
-    auto high = static_cast<std::uint32_t>(value / 100);
-    auto low = static_cast<std::uint32_t>(value % 100);
+    auto small = static_cast<std::uint32_t>(value);
+    std::uint32_t high = small / 100;
+    std::uint32_t low = small - high * 100;
     if (high < 10) {
       *out++ = static_cast<char>('0' + high);
     } else {
