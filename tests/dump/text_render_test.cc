@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/packet_dumper.h"
+#include "dump/text_marks.h"
 #include "golden.h"
 #include "gtest/gtest.h"
 #include "packet_builder.h"
@@ -196,3 +197,28 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
 }
 
 }  // namespace
+
+// The portable marking, for processors without SSE2, gives the marks that
+// the renderer uses here, for every chunk length and any bytes; each chunk
+// sits in memory of exactly its size, so a read beyond it is caught by the
+// sanitizer build.
+TEST(TextMarksTest, PortableMarksAreTheMarksInUse) {
+  const unsigned char kBytes[] = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x21, 'a', 0x7F, 0x80, 0x9B, 0xFF};
+  std::uint64_t state = 99;
+  for (std::size_t length = 1; length <= kMaxMarkedBytes; ++length) {
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[length]);
+    for (std::size_t i = 0; i < length; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      chunk[i] = kBytes[(state >> 33) % sizeof(kBytes)];
+    }
+    TextMarks portable;
+    TextMarks inUse;
+    MarkTextPortable(chunk.get(), length, &portable);
+    MarkText(chunk.get(), length, &inUse);
+    for (std::size_t i = 0; i <= length; ++i) {
+      bool expected = i == length || chunk[i] < 0x20;
+      ASSERT_EQ(NextMark(portable.control, i) == i, expected) << length << " at " << i;
+      ASSERT_EQ(NextMark(inUse.control, i) == i, expected) << length << " at " << i;
+    }
+  }
+}
