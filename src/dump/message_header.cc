@@ -1,3 +1,6 @@
+#include <bit>
+#include <iterator>
+
 #include "driver/packet_dumper.h"
 #include "dump/escape.h"
 #include "packet/address.h"
@@ -49,10 +52,14 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
         bytes[kTimeByte3Offset]);
   Print("   Attributes:    F=%02X R=%02X G=%02X"_fmt, bytes[kFOffset], bytes[kROffset],
         bytes[kGOffset]);
-  for (const FlagLine& flag : kFlagLines) {
-    if ((bytes[flag.byteOffset] & flag.mask) != 0) {
-      Print("   %-14s 1"_fmt, flag.label);
-    }
+  // The named flags that are set, one bit for each line of kFlagLines.
+  std::uint32_t set = 0;
+  for (std::size_t i = 0; i < std::size(kFlagLines); ++i) {
+    const FlagLine& flag = kFlagLines[i];
+    set |= std::uint32_t{(bytes[flag.byteOffset] & flag.mask) != 0} << i;
+  }
+  for (; set != 0; set &= set - 1) {
+    Print("   %-14s 1"_fmt, kFlagLines[std::countr_zero(set)].label);
   }
 
   // A string's count is what it occupies in the record, its length byte
