@@ -44,6 +44,14 @@ class OutputBuffer {
     *end++ = '\n';
     fill_ = static_cast<std::size_t>(end - buffer_);
   }
+  // Several whole lines built in place, each with the newline that ends
+  // it: BeginLines gives room for all of them, and EndLines takes the end
+  // of the last. REQUIRES: room is at most kMaxLineRoom.
+  char* BeginLines(std::size_t room) {
+    if (room > kCapacity - fill_) Flush();
+    return buffer_ + fill_;
+  }
+  void EndLines(char* end) { fill_ = static_cast<std::size_t>(end - buffer_); }
   // The room from at, within the current line, that is left after keeping
   // one byte for its newline.
   std::size_t RoomFrom(const char* at) const {

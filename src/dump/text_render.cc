@@ -11,11 +11,13 @@ namespace {
 // split, so a line holds at most 85 + 4 characters.
 constexpr std::size_t kHardBreak = 85;
 constexpr std::size_t kSoftBreak = 70;
-// A run is copied in one block of this size where the chunk holds it; the
-// line's room takes a block copied at column 85.
+// A run is copied in one block of this size where the chunk holds it.
 constexpr std::size_t kRunBlock = 88;
-constexpr std::size_t kLineRoom = kHardBreak + kRunBlock;
-static_assert(kHardBreak + kEscapeLength <= kLineRoom, "");
+// The room for a chunk's lines: each byte shows as at most four characters
+// and ends at most one line, and a block copied at any run ends within
+// kRunBlock of the lines written before it.
+constexpr std::size_t kChunkRoom = (kEscapeLength + 1) * kTextChunkSize + kRunBlock;
+static_assert(kChunkRoom <= OutputBuffer::kMaxLineRoom, "");
 
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
@@ -37,9 +39,9 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
   TextMarks marks;
   MarkText(chunk, length, &marks);
   const std::size_t last = length - 1;
+  char* line = out.BeginLines(kChunkRoom);
   std::size_t i = 0;
   while (i < length) {
-    char* line = out.BeginLine(kLineRoom);
     std::size_t fill = 0;
     bool lineEnds = false;
     while (!lineEnds) {
@@ -77,6 +79,8 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
       }
       ++i;
     }
-    out.EndLine(line + fill);
+    line[fill] = '\n';
+    line += fill + 1;
   }
+  out.EndLines(line);
 }
