@@ -56,27 +56,38 @@ inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
   return end;
 }
 
-// Writes value in as many digits as it has. Values below 10000, which
-// most numbers of a packet are, take a short path of their own.
+// Writes value in as many digits as it has. Values below 10000, which most
+// numbers of a packet are (the parts of an address, counts, dates), are
+// copied from a table of their four digits, made while compiling.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
-  using decimal_detail::WritePair;
-  if (value < 10) {
-    *out = static_cast<char>('0' + value);
-    return out + 1;
-  }
-  if (value < 100) return WritePair(out, static_cast<std::uint32_t>(value));
-  if (value < 10000) {
-    auto small = static_cast<std::uint32_t>(value);
-    std::uint32_t high = small / 100;
-    std::uint32_t low = small - high * 100;
-    if (high < 10) {
-      *out++ = static_cast<char>('0' + high);
-    } else {
-      out = WritePair(out, high);
+  if (value >= 10000) return WriteDecimal(out, value, DecimalDigits(value));
+  static constexpr auto kTable = [] {
+    struct {
+      char digits[10000 * 4 + 4] = {};
+    } table;
+    for (int v = 0; v < 10000; ++v) {
+      table.digits[4 * v] = static_cast<char>('0' + v / 1000);
+      table.digits[4 * v + 1] = static_cast<char>('0' + v / 100 % 10);
+      table.digits[4 * v + 2] = static_cast<char>('0' + v / 10 % 10);
+      table.digits[4 * v + 3] = static_cast<char>('0' + v % 10);
     }
-    return WritePair(out, low);
+    return table;
+  }();
+  const char* digits = kTable.digits + 4 * value;
+  if (value >= 1000) {
+    std::memcpy(out, digits, 4);
+    return out + 4;
   }
-  return WriteDecimal(out, value, DecimalDigits(value));
+  if (value >= 100) {
+    std::memcpy(out, digits + 1, 3);
+    return out + 3;
+  }
+  if (value >= 10) {
+    std::memcpy(out, digits + 2, 2);
+    return out + 2;
+  }
+  *out = digits[3];
+  return out + 1;
 }
 
 #endif  // TARNWICK_PACKET_DECIMAL_H_
