@@ -29,19 +29,18 @@ void Replay(const std::vector<std::filesystem::path>& files) {
   }
 }
 
-TEST(FuzzRegressionTest, KeptInputs) {
-  auto files = Packets(std::filesystem::path(TARNWICK_SOURCE_DIR) / "tests/fuzz/regressions");
-  if (files.empty()) GTEST_SKIP() << "no input has broken the dump yet";
-  Replay(files);
-}
-
-TEST(FuzzRegressionTest, SeedCorpus) {
+// One test for both, so that an empty folder of kept inputs skips nothing.
+TEST(FuzzRegressionTest, SeedsAndKeptInputs) {
   test_support::TempDir dir;
   test_support::RunOptions options;
   options.program = TARNWICK_MAKE_PACKETS;
   ASSERT_EQ(test_support::RunTarnwick({"seeds", dir.path()}, options).status, 0);
   auto files = Packets(dir.path());
   ASSERT_EQ(files.size(), 22u);
+  for (const auto& kept :
+       Packets(std::filesystem::path(TARNWICK_SOURCE_DIR) / "tests/fuzz/regressions")) {
+    files.push_back(kept);
+  }
   Replay(files);
 }
 
