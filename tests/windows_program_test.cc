@@ -2,7 +2,6 @@
 // release build as it is shipped.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "gtest/gtest.h"
