@@ -90,8 +90,8 @@ long ReadSome(int fd, unsigned char* buffer, std::size_t count) {
 
 #ifdef _WIN32
 // Names are printed in the code page the output is shown in: the console's
-// output code page where standard output is a console window, and UTF-8
-// where it is a file or a pipe.
+// output code page where standard output, the program's one output, is a
+// console window, and UTF-8 where it is a file or a pipe.
 UINT NameCodePage() {
   static const UINT codePage = [] {
     DWORD mode = 0;
@@ -138,7 +138,8 @@ void PacketDumper::DumpPacket(const PathChar* path) {
   if (ReadPacketHeader()) {
     // Past an accepted header, the dump of an input without a size stops
     // only at the end of the input, or when output is lost and the run
-    // ends; the read-ahead can take nothing that a later open would miss.
+    // ends: the read-ahead takes nothing that a later open in this run
+    // would miss.
     exactReads = false;
     while (!out.Lost() && DumpNextMessage()) {
     }
