@@ -255,6 +255,43 @@ TEST(PathTest, PercentAndSpaces) { ExpectNameShownAsGiven("100% %s %d .pkt"); }
 
 TEST(PathTest, BytesThatAreNotUtf8) { ExpectNameShownAsGiven("odd \xff\xfe\xc3(.pkt"); }
 
+// Names in scripts that no one code page holds, as a packet, a switch and a
+// missing file; the Windows build takes them as wide strings, and prints
+// them as UTF-8 where output is a file.
+TEST(PathTest, NamesInAnyScript) {
+  for (const std::string name : {"Привет.pkt", "日本語.pkt", "📦.pkt"}) {
+    TempDir dir;
+    dir.Write(name, EncodePacket(Header(), {}));
+    RunOptions options;
+    options.workDir = dir.path();
+    RunResult result = RunTarnwick({name, "-" + name, "no " + name}, options);
+    EXPECT_EQ(result.out, kBanner + Reading(name) + kHeaderBlock + "\nUnknown switch: -" + name +
+                              "\n\nCan't open file no " + name + "\n\n")
+        << name;
+    EXPECT_EQ(result.status, 1) << name;
+  }
+}
+
+// "Ω" has a look-alike "O" in the code pages that lack it; the file with the
+// "O" beside it is never the one dumped.
+TEST(PathTest, LookAlikeOfANameIsNeverOpened) {
+  const std::string name = "caf\xc3\xa9 \xc3\xbc \xce\xa9.pkt";  // "café ü Ω.pkt" in UTF-8
+  Header decoy;
+  decoy.productName = "decoy";
+  TempDir dir;
+  dir.Write("café ü O.pkt", EncodePacket(decoy, {}));
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult missing = RunTarnwick({name}, options);
+  EXPECT_EQ(missing.out, kBanner + ("\nCan't open file " + name) + "\n\n");
+  EXPECT_EQ(missing.status, 1);
+
+  dir.Write(name, EncodePacket(Header(), {}));
+  RunResult named = RunTarnwick({name}, options);
+  EXPECT_EQ(named.out, kBanner + Reading(name) + kHeaderBlock);
+  EXPECT_EQ(named.status, 0);
+}
+
 // A sparse packet of 4 GiB whose one record is all text: a dump of some
 // 16 GB, of which the reader takes one line.
 std::string WriteHugeTextPacket(const TempDir& dir) {

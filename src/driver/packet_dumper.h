@@ -15,6 +15,22 @@ constexpr int kExitUsage = 2;    // no arguments, or an unknown switch
 
 constexpr std::int32_t kTextChunkSize = 1000;
 
+// The characters of a command-line argument: on Windows the wide string the
+// system passes, so that a name is never narrowed to a code page on its way
+// in; elsewhere the bytes the process received.
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+
+// What an opened path is, from the file type bits of its status (st_mode).
+// Only a regular file has a size to go by. A directory is no packet. All
+// else (a pipe, a device, a socket) is read until its input ends, since a
+// seek on it may seem to succeed and tell nothing.
+enum class InputKind { kRegularFile, kDirectory, kStream };
+InputKind KindOfInput(unsigned mode);
+
 // The one object of a run: it walks the command line, opens each packet in
 // turn and dumps it. Every record and buffer is a member, so nothing is
 // allocated per packet or per record.
@@ -26,17 +42,20 @@ class PacketDumper {
   PacketDumper& operator=(const PacketDumper&) = delete;
 
   // Handles the arguments after the program's name from left to right.
-  void Run(int argc, char** argv);
+  void Run(int argc, PathChar** argv);
   void PrintUsage();
   // Dumps one packet file; reports its own failures.
-  void DumpPacket(const char* path);
+  void DumpPacket(const PathChar* path);
   // Flushes the output and gives the run's exit status.
   int Finish();
 
   // Opening and closing a packet file. OpenPacket takes the size and sets
   // position to 0; it returns false when the path cannot be opened as a file.
-  bool OpenPacket(const char* path);
+  bool OpenPacket(const PathChar* path);
   void ClosePacket();
+  // A name from the command line as it is printed: the bytes as given, or on
+  // Windows the name in the form the output shows. Valid until the next call.
+  const char* ShownName(const PathChar* name);
 
   // Exact-count reads from the open packet; they print nothing. ReadInPlace
   // is the one read: it adds the whole count to position, whether or not the
@@ -89,14 +108,17 @@ class PacketDumper {
     return false;
   }
   // Makes at least count bytes available in the read-ahead buffer, unless
-  // the input ends or fails first. REQUIRES: fewer than count are there.
+  // the input ends or fails first. Before each read from an input that is
+  // not a regular file, which may wait for its writer, the output so far is
+  // flushed. Under exactReads it asks for no byte beyond count.
+  // REQUIRES: fewer than count are there.
   bool Fill(std::size_t count);
   // True when a record start finds no byte left in the input.
   bool AtEndOfInput();
 
   bool printText = false;
   std::int32_t handle = -1;
-  std::int64_t fileSize = 0;  // -1 when the input cannot seek (a pipe)
+  std::int64_t fileSize = 0;  // -1 when it is no regular file (a pipe)
   std::int64_t position = 0;
   PacketHeader packetHeader;
   MessageHeader messageHeader;
@@ -106,11 +128,19 @@ class PacketDumper {
   bool misused = false;  // the command line was misused
   // Read-ahead of the open packet: bytes [inStart, inEnd) are read from the
   // file and not yet consumed; inputEnded is set once a read meets the end
-  // of the input or an error.
+  // of the input or an error. exactReads holds while the packet header of
+  // an input without a size is read: a header it rejects then leaves the
+  // input just past the header, for whatever opens the same pipe next.
   std::size_t inStart = 0;
   std::size_t inEnd = 0;
   bool inputEnded = false;
+  bool exactReads = false;
   unsigned char inBuffer[64 * 1024];
+#ifdef _WIN32
+  // A name converted for printing: at most 32767 UTF-16 units, each of
+  // which takes at most 4 bytes in any code page.
+  char shownName[4 * 32768];
+#endif
   OutputBuffer out;
 };
 

@@ -4,56 +4,75 @@
 #include "driver/packet_dumper.h"
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
+
+#include <cstdint>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+InputKind KindOfInput(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return InputKind::kRegularFile;
+    case S_IFDIR:
+      return InputKind::kDirectory;
+    default:
+      return InputKind::kStream;
+  }
+}
+
 namespace {
 
-// The platform's file calls, kept to these four. Open is read-only, binary,
-// never creates and locks nobody out; anything but a directory may be read.
-// The size of a regular file comes with the check of what was opened; for
-// anything else it is left to a seek (-1: unknown).
-int OpenForReading(const char* path, std::int64_t* size) {
+void CloseFile(int fd) {
 #ifdef _WIN32
-  int fd = -1;
-  if (_sopen_s(&fd, path, _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
+  _close(fd);
+#else
+  close(fd);
+#endif
+}
+
+// The platform's file calls, kept to these three. Open is read-only,
+// binary, never creates and locks nobody out; anything but a directory may
+// be read. The status that checks what was opened gives the size of a
+// regular file; anything else has none (-1).
+int OpenForReading(const PathChar* path, std::int64_t* size) {
+#ifdef _WIN32
+  // The exact wide name, with read, write and delete sharing: other
+  // programs may go on writing the packet, and rename or delete it, while
+  // it is dumped. A directory cannot be opened this way.
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
     return -1;
   }
   struct _stat64 info;
-  if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFDIR) {
-    _close(fd);
-    return -1;
-  }
-  *size = (info.st_mode & _S_IFMT) == _S_IFREG ? static_cast<std::int64_t>(info.st_size) : -1;
-  return fd;
+  bool known = _fstat64(fd, &info) == 0;
 #else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
+  bool known = fstat(fd, &info) == 0;
+#endif
+  // A path whose status cannot be taken fails to open, as a directory does.
+  InputKind kind = known ? KindOfInput(info.st_mode) : InputKind::kDirectory;
+  if (kind == InputKind::kDirectory) {
+    CloseFile(fd);
     return -1;
   }
-  *size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : -1;
+  *size = kind == InputKind::kRegularFile ? static_cast<std::int64_t>(info.st_size) : -1;
   return fd;
-#endif
-}
-
-// Returns the new offset, or -1 when the input cannot seek.
-std::int64_t SeekTo(int fd, bool toEnd) {
-#ifdef _WIN32
-  return _lseeki64(fd, 0, toEnd ? SEEK_END : SEEK_SET);
-#else
-  return static_cast<std::int64_t>(lseek(fd, 0, toEnd ? SEEK_END : SEEK_SET));
-#endif
 }
 
 // One read request: the number of bytes delivered, 0 at the end of the
@@ -69,24 +88,59 @@ long ReadSome(int fd, unsigned char* buffer, std::size_t count) {
   }
 }
 
-void CloseFile(int fd) {
 #ifdef _WIN32
-  _close(fd);
-#else
-  close(fd);
-#endif
+// Names are printed in the code page the output is shown in: the console's
+// output code page where standard output, the program's one output, is a
+// console window, and UTF-8 where it is a file or a pipe.
+UINT NameCodePage() {
+  static const UINT codePage = [] {
+    DWORD mode = 0;
+    HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+    return GetConsoleMode(output, &mode) != 0 ? GetConsoleOutputCP() : UINT{CP_UTF8};
+  }();
+  return codePage;
 }
+#endif
 
 }  // namespace
 
-void PacketDumper::DumpPacket(const char* path) {
+#ifdef _WIN32
+const char* PacketDumper::ShownName(const wchar_t* name) {
+  UINT codePage = NameCodePage();
+  int size = static_cast<int>(sizeof(shownName));
+  int converted = 0;
+  if (codePage != CP_UTF8) {
+    // A character the code page lacks becomes '?', never a look-alike
+    // ("Ω" is not shown as "O", which names another file).
+    converted = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name, -1, shownName, size, "?",
+                                    nullptr);
+  }
+  if (converted == 0) {
+    // UTF-8, and the few code pages that take no flags. An unpaired
+    // surrogate, which no keyboard gives, becomes U+FFFD in UTF-8.
+    converted = WideCharToMultiByte(codePage, 0, name, -1, shownName, size, nullptr, nullptr);
+  }
+  if (converted == 0) shownName[0] = '\0';
+  return shownName;
+}
+#else
+const char* PacketDumper::ShownName(const char* name) { return name; }
+#endif
+
+void PacketDumper::DumpPacket(const PathChar* path) {
+  const char* shown = ShownName(path);
   if (!OpenPacket(path)) {
-    Print("\nCan't open file %s\n"_fmt, path);
+    Print("\nCan't open file %s\n"_fmt, shown);
     failed = true;
     return;
   }
-  Print("\nReading packet %s\n"_fmt, path);
+  Print("\nReading packet %s\n"_fmt, shown);
   if (ReadPacketHeader()) {
+    // Past an accepted header, the dump of an input without a size stops
+    // only at the end of the input, or when output is lost and the run
+    // ends: the read-ahead takes nothing that a later open in this run
+    // would miss.
+    exactReads = false;
     while (!out.Lost() && DumpNextMessage()) {
     }
   }
@@ -96,19 +150,14 @@ void PacketDumper::DumpPacket(const char* path) {
   out.Flush();
 }
 
-bool PacketDumper::OpenPacket(const char* path) {
+bool PacketDumper::OpenPacket(const PathChar* path) {
   handle = OpenForReading(path, &fileSize);
   if (handle < 0) return false;
-  if (fileSize < 0) {
-    // A device or a pipe: a seek to the end tells the size where there is
-    // one, and fails (-1) where there is none.
-    fileSize = SeekTo(handle, true);
-    SeekTo(handle, false);
-  }
   position = 0;
   inStart = 0;
   inEnd = 0;
   inputEnded = false;
+  exactReads = fileSize < 0;
   return true;
 }
 
@@ -125,7 +174,9 @@ bool PacketDumper::Fill(std::size_t count) {
     inStart = 0;
   }
   while (inEnd < count) {
-    long got = ReadSome(handle, inBuffer + inEnd, sizeof(inBuffer) - inEnd);
+    if (fileSize < 0) out.Flush();
+    std::size_t room = exactReads ? count - inEnd : sizeof(inBuffer) - inEnd;
+    long got = ReadSome(handle, inBuffer + inEnd, room);
     if (got <= 0) {
       inputEnded = true;
       return false;

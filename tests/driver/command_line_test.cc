@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "golden.h"
@@ -160,12 +163,112 @@ TEST(PipeTest, BytesThatMakeNoWholeRecordFailInAPipe) {
   EXPECT_EQ(result.status, 1);
 }
 
+// A header that a dump rejects is all it takes from a pipe: the same pipe
+// named again starts with the byte after it.
+TEST(PipeTest, RejectedHeaderLeavesTheRestInThePipe) {
+  Header badSize;
+  badSize.mainHeaderLen = 0;
+  Header badSubSize;
+  badSubSize.subHeaderLen = 42;
+  const std::string kPacket = EncodePacket(Header(), {Record()});
+  const std::string kDump =
+      Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") + kRecordBlock + kRecordLists;
+  const std::pair<Header, const char*> kRejected[] = {
+      {badSize, "Bad packet header size: 0"}, {badSubSize, "Bad packet sub-header size: 42"}};
+  for (const auto& [header, line] : kRejected) {
+    std::string bytes = EncodePacket(header, {}) + kPacket;
+    RunOptions options;
+    // One write, which the first read would take whole.
+    options.feedStdin = [&bytes](int fd) {
+      EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      close(fd);
+    };
+    RunResult result = RunTarnwick({"/dev/stdin", "/dev/stdin"}, options);
+    EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + line + "\n" + kDump) << line;
+    EXPECT_EQ(result.status, 1) << line;
+  }
+}
+
+// Reads from the pipe until the output holds want bytes or ends.
+std::string ReadOutput(int fd, std::size_t want) {
+  std::string out;
+  char chunk[4096];
+  while (out.size() < want) {
+    ssize_t got = read(fd, chunk, std::min(sizeof(chunk), want - out.size()));
+    if (got <= 0) break;
+    out.append(chunk, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+// The writer stops after the first record until the dump of that record has
+// arrived: what was read is shown while the program waits for more.
+TEST(PipeTest, OutputComesWhileTheInputWaits) {
+  const std::string kFirst = EncodePacket(Header(), {Record()});
+  const std::string kRest = packet_builder::EncodeRecord(Record());
+  const std::string kFirstDump = kBanner + Reading("/dev/stdin") + kHeaderBlock +
+                                 MessageAt("126 7Eh") + kRecordBlock + kRecordLists + kRecordText;
+  const std::string kRestDump = MessageAt("266 10Ah") + kRecordBlock + kRecordLists + kRecordText;
+  std::promise<void> firstShown;
+  std::thread writer;
+  std::string before;
+  std::string after;
+  RunOptions options;
+  options.timeoutSeconds = 10;  // a dump that waits for the writer is killed
+  options.feedStdin = [&](int fd) {
+    writer = std::thread([&, fd] {
+      bool whole = write(fd, kFirst.data(), kFirst.size()) == static_cast<ssize_t>(kFirst.size());
+      firstShown.get_future().wait();
+      if (whole)
+        whole = write(fd, kRest.data(), kRest.size()) == static_cast<ssize_t>(kRest.size());
+      close(fd);
+      EXPECT_TRUE(whole);
+    });
+  };
+  options.readStdout = [&](int fd) {
+    before = ReadOutput(fd, kFirstDump.size());
+    firstShown.set_value();
+    after = ReadOutput(fd, static_cast<std::size_t>(-1));
+    close(fd);
+  };
+  RunResult result = RunTarnwick({"-t", "/dev/stdin"}, options);
+  writer.join();
+  EXPECT_EQ(before, kFirstDump);
+  EXPECT_EQ(after, kRestDump);
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(PipeTest, EmptyPipeIsAShortHeader) {
   RunOptions options;
   options.feedStdin = [](int fd) { close(fd); };
   RunResult result = RunTarnwick({"/dev/stdin"}, options);
   EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + "Can't read packet header\n");
   EXPECT_EQ(result.status, 1);
+}
+
+// A named pipe has no size to go by (its status says 0 bytes): its dump
+// ends where the writer stops, as the file's does at its end.
+TEST(FifoTest, NamedPipeDumpsAsTheFileDoes) {
+  TempDir dir;
+  std::string fifo = dir.path() + "/a.pkt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string kPacket = EncodePacket(Header(), {Record()});
+  std::thread writer([&] {
+    int fd = open(fifo.c_str(), O_WRONLY);  // waits for the program's open
+    if (fd < 0) return;
+    EXPECT_EQ(write(fd, kPacket.data(), kPacket.size()), static_cast<ssize_t>(kPacket.size()));
+    close(fd);
+  });
+  RunOptions options;
+  options.workDir = dir.path();
+  options.timeoutSeconds = 10;
+  RunResult result = RunTarnwick({"-t", "a.pkt"}, options);
+  // Lets the writer go on, should the program never have opened the pipe.
+  int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (release >= 0) close(release);
+  EXPECT_EQ(result.out, kBanner + DumpA(true));
+  EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// Exact-count reads and their position accounting.
+// Exact-count reads and their position accounting, and what an opened path
+// counts as.
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "driver/packet_dumper.h"
 #include "gtest/gtest.h"
@@ -94,6 +98,20 @@ TEST_F(ReadTest, ReadStringRefusesALengthBeyondTheCapacity) {
   EXPECT_FALSE(dumper_.ReadString(slot, 4, &length));
   EXPECT_EQ(dumper_.Position(), 1);
   EXPECT_EQ(slot[0], 'q');
+}
+
+// Only a regular file is sized by its status: a pipe's or a device's says
+// nothing of how much it will deliver.
+TEST(InputKindTest, OnlyARegularFileHasASize) {
+  const std::pair<unsigned, InputKind> kModes[] = {
+      {S_IFREG | 0644, InputKind::kRegularFile}, {S_IFDIR | 0755, InputKind::kDirectory},
+      {S_IFIFO | 0600, InputKind::kStream},      {S_IFCHR | 0666, InputKind::kStream},
+      {S_IFBLK | 0660, InputKind::kStream},      {S_IFSOCK | 0777, InputKind::kStream},
+      {S_IFLNK | 0777, InputKind::kStream},      {0, InputKind::kStream},
+  };
+  for (const auto& [mode, kind] : kModes) {
+    EXPECT_EQ(KindOfInput(mode), kind) << std::oct << mode;
+  }
 }
 
 }  // namespace

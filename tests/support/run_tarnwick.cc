@@ -127,6 +127,10 @@ RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& op
   if (underWine) {
     copies.insert(copies.begin(), TARNWICK_WINE_PROGRAM);
     program = "wine";
+    // wine turns its arguments and the names of Unix files into Windows'
+    // wide strings through the character set of the locale: under a UTF-8
+    // locale every name arrives whole, whatever the test's own locale is.
+    setenv("LC_ALL", "C.UTF-8", 1);
   }
 #else
   bool underWine = false;
