@@ -1,4 +1,4 @@
-#include "driver/print.h"
+#include "driver/output_buffer.h"
 
 #include <cstring>
 
