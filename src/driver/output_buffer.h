@@ -13,7 +13,7 @@
 class OutputBuffer {
  public:
   // The most room that one BeginLine may ask for.
-  static constexpr std::size_t kMaxLineRoom = 8 * 1024;
+  static constexpr std::size_t kMaxLineRoom = std::size_t{8} * 1024;
 
   explicit OutputBuffer(std::FILE* stream) : stream_(stream) {}
   OutputBuffer(const OutputBuffer&) = delete;
@@ -54,7 +54,7 @@ class OutputBuffer {
   bool Lost() const { return lost_; }
 
  private:
-  static constexpr std::size_t kCapacity = 64 * 1024;
+  static constexpr std::size_t kCapacity = std::size_t{64} * 1024;
   std::FILE* stream_;
   bool lost_ = false;
   std::size_t fill_ = 0;

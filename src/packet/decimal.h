@@ -27,7 +27,7 @@ inline constexpr char kPairs[] =
 
 // Writes the two digits of a value below 100.
 inline char* WritePair(char* out, std::uint32_t value) {
-  std::memcpy(out, kPairs + 2 * value, 2);
+  std::memcpy(out, kPairs + std::size_t{2} * value, 2);
   return out + 2;
 }
 
@@ -65,11 +65,11 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
     struct {
       char digits[10000 * 4 + 4] = {};
     } table;
-    for (int v = 0; v < 10000; ++v) {
-      table.digits[4 * v] = static_cast<char>('0' + v / 1000);
-      table.digits[4 * v + 1] = static_cast<char>('0' + v / 100 % 10);
-      table.digits[4 * v + 2] = static_cast<char>('0' + v / 10 % 10);
-      table.digits[4 * v + 3] = static_cast<char>('0' + v % 10);
+    for (std::size_t v = 0; v < 10000; ++v) {
+      std::size_t rest = v;
+      for (std::size_t i = 4; i-- > 0; rest /= 10) {
+        table.digits[4 * v + i] = static_cast<char>('0' + rest % 10);
+      }
     }
     return table;
   }();
