@@ -89,4 +89,26 @@ inline std::size_t NextMark(const std::uint64_t* bits, std::size_t from) {
   return word * 64 + static_cast<std::size_t>(std::countr_zero(left));
 }
 
+// The index of the first space among bytes[0, count), count if there is
+// none, a byte at a time.
+inline std::size_t FirstSpacePortable(const unsigned char* bytes, std::size_t count) {
+  std::size_t at = 0;
+  while (at < count && bytes[at] != ' ') ++at;
+  return at;
+}
+
+// The same, with the sixteen bytes from bytes tested at once where they
+// can be read. REQUIRES: count is at most 16.
+inline std::size_t FirstSpace(const unsigned char* bytes, std::size_t count, std::size_t readable) {
+#if defined(__SSE2__)
+  if (readable >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
+    return static_cast<std::size_t>(std::countr_zero(spaces | 1u << count));
+  }
+#endif
+  (void)readable;
+  return FirstSpacePortable(bytes, count);
+}
+
 #endif  // TARNWICK_DUMP_TEXT_MARKS_H_

@@ -22,19 +22,32 @@ static_assert(kChunkRoom <= OutputBuffer::kMaxLineRoom, "");
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 
+// Copies a run of count bytes, as one block where `readable` bytes can be
+// read; the block may write past the run, within the chunk's room.
+inline void CopyRun(char* to, const unsigned char* from, std::size_t count, std::size_t readable) {
+  if (readable >= kRunBlock) {
+    std::memcpy(to, from, kRunBlock);
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
+
 }  // namespace
 
 // Each line is taken in two steps, again and again until it ends:
-//  1. a run of bytes that cannot end it, copied at once. A byte ends a
-//     line only if it is the chunk's last, if
-//     it takes the line past 85 characters, if it is a space that takes the
-//     line past 70, or if it is a control byte (only CR and LF end one, but
-//     every control byte is stopped at). The run stops at the first of
-//     these: the next control byte comes from the chunk's marks, and a
-//     space is looked for only where it would take the line past 70. Every
-//     byte before the stop is a plain character that takes the line no
-//     further than 85, or a space no further than 70.
+//  1. a run of bytes that cannot end it, copied at once. A byte ends a line
+//     only if it is the chunk's last, if it takes the line past 85
+//     characters, if it is a space that takes the line past 70, or if it
+//     is a control byte (only CR and LF end one, but every control byte is
+//     stopped at). The run stops at the first of these: the next control
+//     byte comes from the chunk's marks, and a space is looked for only
+//     where it would take the line past 70. Every byte before the stop is
+//     a plain character that takes the line no further than 85, or a space
+//     no further than 70.
 //  2. the byte the run stopped at, appended and tested against every rule.
+// Most lines of mail text are the same two steps with a known outcome: a
+// run that stays under column 70 and stops at a CR that no LF follows, and
+// that CR, which ends the line.
 void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t length) {
   TextMarks marks;
   MarkText(chunk, length, &marks);
@@ -46,19 +59,24 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
     bool lineEnds = false;
     while (!lineEnds) {
       std::size_t stop = NextMark(marks.control, i);
+      std::size_t run = stop - i;
+      if (fill + run < kSoftBreak && stop < last && chunk[stop] == kCr && chunk[stop + 1] != kLf) {
+        CopyRun(line + fill, chunk + i, run, length - i);
+        std::memcpy(line + fill + run, "<cr>", kEscapeLength);
+        fill += run + kEscapeLength;
+        i = stop + 1;
+        break;
+      }
       std::size_t hard = i + kHardBreak - fill;  // the byte that makes it 86
       if (hard < stop) stop = hard;
       if (last < stop) stop = last;
       // A space can end the line from the byte that makes it 71 on.
-      for (std::size_t at = fill < kSoftBreak ? i + kSoftBreak - fill : i; at < stop; ++at) {
-        if (chunk[at] == ' ') stop = at;
+      std::size_t softFrom = fill < kSoftBreak ? i + kSoftBreak - fill : i;
+      if (softFrom < stop) {
+        stop = softFrom + FirstSpace(chunk + softFrom, stop - softFrom, length - softFrom);
       }
-      std::size_t run = stop - i;
-      if (i + kRunBlock <= length) {
-        std::memcpy(line + fill, chunk + i, kRunBlock);
-      } else {
-        std::memcpy(line + fill, chunk + i, run);
-      }
+      run = stop - i;
+      CopyRun(line + fill, chunk + i, run, length - i);
       fill += run;
       i = stop;
 

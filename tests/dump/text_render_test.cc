@@ -1,6 +1,7 @@
 // The text renderer: escapes and line breaks of one chunk, and chunks of a
 // whole text.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -198,12 +199,14 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
 
 }  // namespace
 
-// The portable marking, for processors without SSE2, gives the marks that
-// the renderer uses here, for every chunk length and any bytes; each chunk
+// The portable marking and search for a space, for processors without SSE2,
+// give what the renderer uses here, for every chunk length and any bytes,
+// with spaces among them; each chunk
 // sits in memory of exactly its size, so a read beyond it is caught by the
 // sanitizer build.
-TEST(TextMarksTest, PortableMarksAreTheMarksInUse) {
-  const unsigned char kBytes[] = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x21, 'a', 0x7F, 0x80, 0x9B, 0xFF};
+TEST(TextMarksTest, PortablePathsFindWhatTheOnesInUseFind) {
+  const unsigned char kBytes[] = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x20,
+                                  0x21, 'a',  0x7F, 0x80, 0x9B, 0xFF};
   std::uint64_t state = 99;
   for (std::size_t length = 1; length <= kMaxMarkedBytes; ++length) {
     std::unique_ptr<unsigned char[]> chunk(new unsigned char[length]);
@@ -219,6 +222,12 @@ TEST(TextMarksTest, PortableMarksAreTheMarksInUse) {
       bool expected = i == length || chunk[i] < 0x20;
       ASSERT_EQ(NextMark(portable.control, i) == i, expected) << length << " at " << i;
       ASSERT_EQ(NextMark(inUse.control, i) == i, expected) << length << " at " << i;
+      // The search for a space past column 70 looks at up to 15 bytes.
+      std::size_t count = std::min<std::size_t>(15, length - i);
+      std::size_t space = 0;
+      while (space < count && chunk[i + space] != ' ') ++space;
+      ASSERT_EQ(FirstSpacePortable(chunk.get() + i, count), space) << length << " at " << i;
+      ASSERT_EQ(FirstSpace(chunk.get() + i, count, length - i), space) << length << " at " << i;
     }
   }
 }
