@@ -196,11 +196,22 @@ bool PacketDumper::ReadBytes(void* buffer, std::int32_t count) {
 }
 
 bool PacketDumper::ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length) {
-  unsigned char lengthByte = 0;
-  if (!ReadBytes(&lengthByte, 1)) return false;
-  if (lengthByte >= capacity) return false;
-  if (!ReadBytes(buffer, lengthByte)) return false;
-  buffer[lengthByte] = 0;
-  *length = lengthByte;
+  const unsigned char* lengthByte = ReadInPlace(1);
+  if (lengthByte == nullptr || *lengthByte >= capacity) return false;
+  std::size_t count = *lengthByte;
+  const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(count));
+  if (bytes == nullptr) return false;
+  // Most strings are short: one block of kShortString bytes holds them, and
+  // is copied whole where the buffer has room and as many bytes were read.
+  constexpr std::size_t kShortString = 64;
+  std::size_t readable = static_cast<std::size_t>(inBuffer + inEnd - bytes);
+  if (count <= kShortString && readable >= kShortString &&
+      static_cast<std::size_t>(capacity) >= kShortString) {
+    std::memcpy(buffer, bytes, kShortString);
+  } else {
+    std::memcpy(buffer, bytes, count);
+  }
+  buffer[count] = 0;
+  *length = static_cast<std::uint8_t>(count);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "driver/packet_dumper.h"
 #include "gtest/gtest.h"
@@ -89,6 +90,36 @@ TEST_F(ReadTest, ReadStringAccounting) {
 
   EXPECT_FALSE(dumper_.ReadString(slot, 256, &length));
   EXPECT_EQ(dumper_.Position(), 267);
+}
+
+// Strings of every length, at every place of the read-ahead buffer, its
+// edge included, come back whole and terminated, in slots of their own
+// size and larger.
+TEST_F(ReadTest, ReadStringsAcrossTheReadAheadEdge) {
+  std::string bytes;
+  std::vector<std::string> strings;
+  for (std::size_t i = 0; bytes.size() < 200000; ++i) {
+    std::size_t size = (i * 37) % 256;
+    std::string text;
+    for (std::size_t k = 0; k < size; ++k) text.push_back(static_cast<char>('a' + (i + k) % 26));
+    bytes += static_cast<char>(size);
+    bytes += text;
+    strings.push_back(text);
+  }
+  Open(bytes);
+  std::int64_t position = 0;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    const std::string& text = strings[i];
+    std::vector<unsigned char> slot(text.size() + 1 + i % 80, 'q');
+    std::uint8_t length = 0;
+    ASSERT_TRUE(dumper_.ReadString(slot.data(), static_cast<std::int32_t>(slot.size()), &length))
+        << i;
+    ASSERT_EQ(length, text.size()) << i;
+    ASSERT_EQ(std::string(slot.begin(), slot.begin() + static_cast<long>(length) + 1), text + '\0')
+        << i;
+    position += 1 + static_cast<std::int64_t>(text.size());
+    ASSERT_EQ(dumper_.Position(), position) << i;
+  }
 }
 
 TEST_F(ReadTest, ReadStringRefusesALengthBeyondTheCapacity) {
