@@ -12,6 +12,8 @@
 // call: the stream's error state is looked at when the run ends.
 class OutputBuffer {
  public:
+  // How much output is gathered before it is handed to the stream.
+  static constexpr std::size_t kCapacity = std::size_t{256} * 1024;
   // The most room that one BeginLine may ask for.
   static constexpr std::size_t kMaxLineRoom = std::size_t{8} * 1024;
 
@@ -54,7 +56,6 @@ class OutputBuffer {
   bool Lost() const { return lost_; }
 
  private:
-  static constexpr std::size_t kCapacity = std::size_t{64} * 1024;
   std::FILE* stream_;
   bool lost_ = false;
   std::size_t fill_ = 0;

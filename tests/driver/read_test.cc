@@ -44,10 +44,11 @@ TEST_F(ReadTest, ReadBytesAddsTheCountWhateverHappens) {
 }
 
 TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
-  // 64 KiB of read-ahead: every 1000-byte read must come back whole and in
-  // order, however the refills fall.
+  // Every 1000-byte read must come back whole and in order, however the
+  // refills of the read-ahead fall.
+  const std::size_t size = 1000 * (3 * kReadAheadSize / 1000);
   std::string bytes;
-  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
+  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
   Open(bytes);
   unsigned char buffer[1000];
   for (std::size_t at = 0; at + 1000 <= bytes.size(); at += 1000) {
@@ -56,7 +57,7 @@ TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
   }
   EXPECT_TRUE(dumper_.ReadBytes(buffer, 0));
   EXPECT_FALSE(dumper_.ReadBytes(buffer, 1));
-  EXPECT_EQ(dumper_.Position(), 200001);
+  EXPECT_EQ(dumper_.Position(), static_cast<std::int64_t>(size) + 1);
 }
 
 TEST_F(ReadTest, ReadStringAccounting) {
@@ -98,7 +99,7 @@ TEST_F(ReadTest, ReadStringAccounting) {
 TEST_F(ReadTest, ReadStringsAcrossTheReadAheadEdge) {
   std::string bytes;
   std::vector<std::string> strings;
-  for (std::size_t i = 0; bytes.size() < 200000; ++i) {
+  for (std::size_t i = 0; bytes.size() < 3 * kReadAheadSize; ++i) {
     std::size_t size = (i * 37) % 256;
     std::string text;
     for (std::size_t k = 0; k < size; ++k) text.push_back(static_cast<char>('a' + (i + k) % 26));

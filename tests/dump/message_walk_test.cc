@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/packet_dumper.h"
 #include "golden.h"
 #include "gtest/gtest.h"
 #include "packet_builder.h"
@@ -252,20 +253,21 @@ std::string OffsetsOf(std::size_t position) {
   return text;
 }
 
-// Input is read ahead 64 KiB at a time: a record that straddles the edge
-// at each of its offsets dumps as it does anywhere else.
+// Input is read ahead kReadAheadSize bytes at a time: a record that
+// straddles the edge at each of its offsets dumps as it does anywhere else.
 TEST(ReadAheadTest, RecordsAcrossTheEdge) {
   TempDir dir;
   RunOptions options;
   options.workDir = dir.path();
   for (std::size_t shift = 0; shift <= 141; ++shift) {
     // The first record's 61 bytes before its text start at 126.
-    std::size_t textBytes = 65536 - shift - 126 - 61;
+    std::size_t textBytes = kReadAheadSize - shift - 126 - 61;
     Record filler = Lists(0, 0, Xs(textBytes));
     dir.Write("edge.pkt", Packet({filler, Record()}));
     std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
-                           PlainTextBlock(textBytes) + MessageAt(OffsetsOf(65536 - shift)) +
-                           kRecordBlock + kRecordLists + test_support::kRecordText;
+                           PlainTextBlock(textBytes) +
+                           MessageAt(OffsetsOf(kReadAheadSize - shift)) + kRecordBlock +
+                           kRecordLists + test_support::kRecordText;
     RunResult result = RunTarnwick({"-t", "edge.pkt"}, options);
     ASSERT_EQ(result.out, expected) << "shift " << shift;
     ASSERT_EQ(result.status, 0) << "shift " << shift;
@@ -279,12 +281,12 @@ TEST(ReadAheadTest, TextChunksAcrossTheEdge) {
   TempDir dir;
   RunOptions options;
   options.workDir = dir.path();
-  const std::size_t kBigText = 66000;
+  const std::size_t kBigText = kReadAheadSize + 464;
   const std::size_t kCuts[] = {1, 2, 15, 16, 17, 287, 500, 983, 984, 998, 999};
   for (std::size_t cut : kCuts) {
     // The second record's text starts at 248 + lead, and the edge falls
     // cut bytes into one of its chunks.
-    std::size_t lead = (1000 + 288 - cut) % 1000;
+    std::size_t lead = (1000 + (kReadAheadSize - 248) % 1000 - cut) % 1000;
     dir.Write("edge.pkt", Packet({Lists(0, 0, Xs(lead)), Lists(0, 0, Xs(kBigText))}));
     std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
                            PlainTextBlock(lead) + MessageAt(OffsetsOf(187 + lead)) +

@@ -166,8 +166,8 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
   auto dumper = std::make_unique<PacketDumper>(file);
   std::string expected;
   std::vector<std::size_t> roundEnds;
-  for (int round = 0; round < 3000; ++round) {
-    std::size_t length = 1 + next() % (round < 2000 ? 200 : 1000);
+  for (int round = 0; round < 12000; ++round) {
+    std::size_t length = 1 + next() % (round < 8000 ? 200 : 1000);
     // Long plain stretches with a few other bytes, so that lines reach
     // columns 70 and 85.
     std::size_t rarity = 1 + next() % 90;
@@ -186,7 +186,7 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
   std::rewind(file);
   for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
   std::fclose(file);
-  ASSERT_GT(text.size(), 8u * 64 * 1024);  // many times the output buffer
+  ASSERT_GT(text.size(), 8 * OutputBuffer::kCapacity);  // many times the output buffer
   std::size_t differ = 0;
   while (differ < text.size() && differ < expected.size() && text[differ] == expected[differ]) {
     ++differ;
