@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "driver/print.h"
 #include "packet/format.h"
@@ -90,7 +91,7 @@ class PacketDumper {
 
   // The message walk: one record per call; false when the packet is done.
   bool DumpNextMessage();
-  bool DumpAddressList(const char* label, std::uint16_t count);
+  bool DumpAddressList(std::string_view label, std::uint16_t count);
   bool DumpMessageText();
   void PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings);
   void RenderTextChunk(const unsigned char* chunk, std::uint32_t length);

@@ -45,7 +45,7 @@ bool PacketDumper::DumpNextMessage() {
   return DumpMessageText();
 }
 
-bool PacketDumper::DumpAddressList(const char* label, std::uint16_t count) {
+bool PacketDumper::DumpAddressList(std::string_view label, std::uint16_t count) {
   if (count == 0) return true;
   Print("\n%s:"_fmt, label);
   std::uint32_t left = count;
