@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "driver/print.h"
@@ -81,7 +82,12 @@ class PacketDumper {
     inStart += wanted;
     return bytes;
   }
-  bool ReadBytes(void* buffer, std::int32_t count);
+  bool ReadBytes(void* buffer, std::int32_t count) {
+    const unsigned char* bytes = ReadInPlace(count);
+    if (bytes == nullptr) return false;
+    if (count > 0) std::memcpy(buffer, bytes, static_cast<std::size_t>(count));
+    return true;
+  }
   bool ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length);
   std::int64_t Position() const { return position; }
 

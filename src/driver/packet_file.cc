@@ -188,13 +188,6 @@ bool PacketDumper::Fill(std::size_t count) {
 
 bool PacketDumper::AtEndOfInput() { return inEnd == inStart && !Fill(1); }
 
-bool PacketDumper::ReadBytes(void* buffer, std::int32_t count) {
-  const unsigned char* bytes = ReadInPlace(count);
-  if (bytes == nullptr) return false;
-  if (count > 0) std::memcpy(buffer, bytes, static_cast<std::size_t>(count));
-  return true;
-}
-
 bool PacketDumper::ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length) {
   const unsigned char* lengthByte = ReadInPlace(1);
   if (lengthByte == nullptr || *lengthByte >= capacity) return false;
