@@ -277,7 +277,8 @@ inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args
 
 template <FormatText F, typename... Args, std::size_t... I>
 inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>, const Args&... args) {
-  static_assert(kParsed<F>.valid, "Print: the format holds a conversion that is not known");
+  static_assert(kParsed<F>.valid,
+                "Print: the format holds a conversion that is not known, or too many of them");
   static_assert(kParsed<F>.conversionCount == sizeof...(Args),
                 "Print: the number of arguments is not the number of conversions");
   constexpr std::size_t kRoom = RoomFrom<F, Args...>(0);
