@@ -48,25 +48,29 @@ inline void CopyRun(char* to, const unsigned char* from, std::size_t count, std:
 // Most lines of mail text are the same two steps with a known outcome: a
 // run that stays under column 70 and stops at a CR that no LF follows, and
 // that CR, which ends the line.
+// `mark` is always the next control byte at or after i: it is looked up
+// again only once i has passed it.
 void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t length) {
   TextMarks marks;
   MarkText(chunk, length, &marks);
   const std::size_t last = length - 1;
   char* line = out.BeginLines(kChunkRoom);
   std::size_t i = 0;
+  std::size_t mark = NextMark(marks.control, 0);
   while (i < length) {
     std::size_t fill = 0;
     bool lineEnds = false;
     while (!lineEnds) {
-      std::size_t stop = NextMark(marks.control, i);
-      std::size_t run = stop - i;
-      if (fill + run < kSoftBreak && stop < last && chunk[stop] == kCr && chunk[stop + 1] != kLf) {
+      std::size_t run = mark - i;
+      if (fill + run < kSoftBreak && mark < last && chunk[mark] == kCr && chunk[mark + 1] != kLf) {
         CopyRun(line + fill, chunk + i, run, length - i);
         std::memcpy(line + fill + run, "<cr>", kEscapeLength);
         fill += run + kEscapeLength;
-        i = stop + 1;
+        i = mark + 1;
+        mark = NextMark(marks.control, i);
         break;
       }
+      std::size_t stop = mark;
       std::size_t hard = i + kHardBreak - fill;  // the byte that makes it 86
       if (hard < stop) stop = hard;
       if (last < stop) stop = last;
@@ -96,6 +100,7 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
                    (ch == kCr && next != kLf) || ch == kLf;
       }
       ++i;
+      if (mark < i) mark = NextMark(marks.control, i);
     }
     line[fill] = '\n';
     line += fill + 1;
