@@ -45,15 +45,16 @@ inline std::uint64_t Mark64Portable(const unsigned char* bytes) {
 
 #if defined(__SSE2__)
 inline std::uint64_t Mark64Sse2(const unsigned char* bytes) {
-  const __m128i belowSpace = _mm_set1_epi8(0x1F);
-  std::uint64_t control = 0;
+  const __m128i toTopBit = _mm_set1_epi8(0x60);
+  std::uint64_t notControl = 0;
   for (unsigned i = 0; i < 64; i += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    // A byte is below 0x20 where its unsigned minimum with 0x1F is itself.
-    __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(x, belowSpace), x);
-    control |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(below))} << i;
+    // Plus 0x60, saturated at 0xFF, a byte has its top bit set where it
+    // is 0x20 or more.
+    __m128i sum = _mm_adds_epu8(x, toTopBit);
+    notControl |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(sum))} << i;
   }
-  return control;
+  return ~notControl;
 }
 #endif
 
