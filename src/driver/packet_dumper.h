@@ -19,6 +19,9 @@ constexpr std::int32_t kTextChunkSize = 1000;
 
 // How much of a packet is read at a time, where it is a regular file.
 constexpr std::size_t kReadAheadSize = std::size_t{256} * 1024;
+// The boundary that every read into the read-ahead buffer starts on, for
+// the system's copy into it.
+constexpr std::size_t kReadAlignment = 64;
 
 // The characters of a command-line argument: on Windows the wide string the
 // system passes, so that a name is never narrowed to a code page on its way
@@ -145,7 +148,7 @@ class PacketDumper {
   std::size_t inEnd = 0;
   bool inputEnded = false;
   bool exactReads = false;
-  unsigned char inBuffer[kReadAheadSize];
+  alignas(kReadAlignment) unsigned char inBuffer[kReadAheadSize];
 #ifdef _WIN32
   // A name converted for printing: at most 32767 UTF-16 units, each of
   // which takes at most 4 bytes in any code page.

@@ -168,14 +168,19 @@ void PacketDumper::ClosePacket() {
 
 bool PacketDumper::Fill(std::size_t count) {
   if (inputEnded) return false;
-  if (inStart > 0) {
-    std::memmove(inBuffer, inBuffer + inStart, inEnd - inStart);
-    inEnd -= inStart;
-    inStart = 0;
+  // The bytes kept are moved to the start of the buffer so that they end
+  // on a kReadAlignment boundary: each read then lands on one, and so, in a
+  // regular file, does the offset it reads from.
+  std::size_t kept = inEnd - inStart;
+  std::size_t to = (kReadAlignment - kept % kReadAlignment) % kReadAlignment;
+  if (inStart != to) {
+    std::memmove(inBuffer + to, inBuffer + inStart, kept);
+    inStart = to;
+    inEnd = to + kept;
   }
-  while (inEnd < count) {
+  while (inEnd - inStart < count) {
     if (fileSize < 0) out.Flush();
-    std::size_t room = exactReads ? count - inEnd : sizeof(inBuffer) - inEnd;
+    std::size_t room = exactReads ? count - (inEnd - inStart) : sizeof(inBuffer) - inEnd;
     long got = ReadSome(handle, inBuffer + inEnd, room);
     if (got <= 0) {
       inputEnded = true;
