@@ -81,14 +81,25 @@ inline void MarkText(const unsigned char* bytes, std::size_t length, TextMarks* 
 #endif
 }
 
-// The index of the first mark at or after from.
-// REQUIRES: from is at most the chunk's length.
-inline std::size_t NextMark(const std::uint64_t* bits, std::size_t from) {
-  std::size_t word = from / 64;
-  std::uint64_t left = bits[word] & (~std::uint64_t{0} << (from % 64));
-  while (left == 0) left = bits[++word];
-  return word * 64 + static_cast<std::size_t>(std::countr_zero(left));
-}
+// The marks of a chunk, taken one at a time in order: each Take() gives
+// the index of the next. A step clears the lowest set bit of the word at
+// hand, so that no step waits on the index the one before it gave.
+// REQUIRES: the end mark has not been taken.
+class MarkCursor {
+ public:
+  explicit MarkCursor(const TextMarks& marks) : words_(marks.control), left_(words_[0]) {}
+  std::size_t Take() {
+    while (left_ == 0) left_ = words_[++word_];
+    std::size_t at = word_ * 64 + static_cast<std::size_t>(std::countr_zero(left_));
+    left_ &= left_ - 1;
+    return at;
+  }
+
+ private:
+  const std::uint64_t* words_;
+  std::size_t word_ = 0;
+  std::uint64_t left_;  // the bits of words_[word_] not yet taken
+};
 
 // The index of the first space among bytes[0, count), count if there is
 // none, a byte at a time.

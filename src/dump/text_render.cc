@@ -48,15 +48,16 @@ inline void CopyRun(char* to, const unsigned char* from, std::size_t count, std:
 // Most lines of mail text are the same two steps with a known outcome: a
 // run that stays under column 70 and stops at a CR that no LF follows, and
 // that CR, which ends the line.
-// `mark` is always the next control byte at or after i: it is looked up
-// again only once i has passed it.
+// `mark` is always the next control byte at or after i. A run never passes
+// one, so the marks are taken in order, each once i has passed it.
 void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t length) {
   TextMarks marks;
   MarkText(chunk, length, &marks);
   const std::size_t last = length - 1;
   char* line = out.BeginLines(kChunkRoom);
   std::size_t i = 0;
-  std::size_t mark = NextMark(marks.control, 0);
+  MarkCursor marksLeft(marks);
+  std::size_t mark = marksLeft.Take();
   while (i < length) {
     std::size_t fill = 0;
     bool lineEnds = false;
@@ -67,7 +68,7 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
         std::memcpy(line + fill + run, "<cr>", kEscapeLength);
         fill += run + kEscapeLength;
         i = mark + 1;
-        mark = NextMark(marks.control, i);
+        mark = marksLeft.Take();
         break;
       }
       std::size_t stop = mark;
@@ -100,7 +101,7 @@ void PacketDumper::RenderTextChunk(const unsigned char* chunk, std::uint32_t len
                    (ch == kCr && next != kLf) || ch == kLf;
       }
       ++i;
-      if (mark < i) mark = NextMark(marks.control, i);
+      if (mark < i) mark = marksLeft.Take();
     }
     line[fill] = '\n';
     line += fill + 1;

@@ -218,10 +218,15 @@ TEST(TextMarksTest, PortablePathsFindWhatTheOnesInUseFind) {
     TextMarks inUse;
     MarkTextPortable(chunk.get(), length, &portable);
     MarkText(chunk.get(), length, &inUse);
+    // Taken in order, the marks are the control bytes, then the end.
+    MarkCursor portableMarks(portable);
+    MarkCursor marksInUse(inUse);
     for (std::size_t i = 0; i <= length; ++i) {
-      bool expected = i == length || chunk[i] < 0x20;
-      ASSERT_EQ(NextMark(portable.control, i) == i, expected) << length << " at " << i;
-      ASSERT_EQ(NextMark(inUse.control, i) == i, expected) << length << " at " << i;
+      if (i < length && chunk[i] >= 0x20) continue;
+      ASSERT_EQ(portableMarks.Take(), i) << length;
+      ASSERT_EQ(marksInUse.Take(), i) << length;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
       // The search for a space past column 70 looks at up to 15 bytes.
       std::size_t count = std::min<std::size_t>(15, length - i);
       std::size_t space = 0;
