@@ -13,12 +13,13 @@
 // The control bytes of one text chunk, the bytes a line of text mostly ends
 // at: bit i of control is set where byte i is below 0x20. Bit `length` is
 // set too, one past the chunk, so that a search for the next mark always
-// finds one; no bit after it is looked at.
+// finds one. The word after the one that holds it is clear: it may be
+// read, but no bit after the end mark is taken.
 constexpr std::size_t kMaxMarkedBytes = 1000;
 constexpr std::size_t kMarkWords = (kMaxMarkedBytes + 1 + 63) / 64;
 
 struct TextMarks {
-  std::uint64_t control[kMarkWords];
+  std::uint64_t control[kMarkWords + 1];  // and a clear word after the end mark's
 };
 
 namespace text_marks_detail {
@@ -35,6 +36,7 @@ inline void MarkGroups(const unsigned char* bytes, std::size_t length, TextMarks
   std::memset(tail, 'a', sizeof(tail));
   std::memcpy(tail, bytes + i, length - i);
   marks->control[i / 64] = mark64(tail) | std::uint64_t{1} << (length % 64);
+  marks->control[i / 64 + 1] = 0;
 }
 
 inline std::uint64_t Mark64Portable(const unsigned char* bytes) {
@@ -83,15 +85,21 @@ inline void MarkText(const unsigned char* bytes, std::size_t length, TextMarks* 
 
 // The marks of a chunk, taken one at a time in order: each Take() gives
 // the index of the next. A step clears the lowest set bit of the word at
-// hand, so that no step waits on the index the one before it gave.
+// hand, so that no step waits on the index the one before it gave. The
+// next mark is most often in the word at hand or the one after it; which
+// of the two is chosen by masks, not by a branch, and only a longer gap
+// loops.
 // REQUIRES: the end mark has not been taken.
 class MarkCursor {
  public:
   explicit MarkCursor(const TextMarks& marks) : words_(marks.control), left_(words_[0]) {}
   std::size_t Take() {
-    while (left_ == 0) left_ = words_[++word_];
-    std::size_t at = word_ * 64 + static_cast<std::size_t>(std::countr_zero(left_));
-    left_ &= left_ - 1;
+    std::uint64_t inThisWord = left_ != 0 ? ~std::uint64_t{0} : 0;
+    std::uint64_t bits = left_ | (words_[word_ + 1] & ~inThisWord);
+    word_ += static_cast<std::size_t>(inThisWord + 1);  // 0 or 1
+    while (bits == 0) bits = words_[++word_];
+    std::size_t at = word_ * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    left_ = bits & (bits - 1);
     return at;
   }
 

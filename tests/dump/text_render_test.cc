@@ -205,34 +205,41 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
 // sits in memory of exactly its size, so a read beyond it is caught by the
 // sanitizer build.
 TEST(TextMarksTest, PortablePathsFindWhatTheOnesInUseFind) {
-  const unsigned char kBytes[] = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x20,
-                                  0x21, 'a',  0x7F, 0x80, 0x9B, 0xFF};
+  // Dense control bytes, and sparse ones whose gaps span whole words of
+  // marks, for the cursor's steps to the next word and past empty ones.
+  const std::vector<unsigned char> kDense = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x20,
+                                             0x21, 'a',  0x7F, 0x80, 0x9B, 0xFF};
+  std::vector<unsigned char> sparse(150, 'a');
+  sparse[0] = 0x0D;
+  sparse[1] = ' ';
   std::uint64_t state = 99;
-  for (std::size_t length = 1; length <= kMaxMarkedBytes; ++length) {
-    std::unique_ptr<unsigned char[]> chunk(new unsigned char[length]);
-    for (std::size_t i = 0; i < length; ++i) {
-      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      chunk[i] = kBytes[(state >> 33) % sizeof(kBytes)];
-    }
-    TextMarks portable;
-    TextMarks inUse;
-    MarkTextPortable(chunk.get(), length, &portable);
-    MarkText(chunk.get(), length, &inUse);
-    // Taken in order, the marks are the control bytes, then the end.
-    MarkCursor portableMarks(portable);
-    MarkCursor marksInUse(inUse);
-    for (std::size_t i = 0; i <= length; ++i) {
-      if (i < length && chunk[i] >= 0x20) continue;
-      ASSERT_EQ(portableMarks.Take(), i) << length;
-      ASSERT_EQ(marksInUse.Take(), i) << length;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-      // The search for a space past column 70 looks at up to 15 bytes.
-      std::size_t count = std::min<std::size_t>(15, length - i);
-      std::size_t space = 0;
-      while (space < count && chunk[i + space] != ' ') ++space;
-      ASSERT_EQ(FirstSpacePortable(chunk.get() + i, count), space) << length << " at " << i;
-      ASSERT_EQ(FirstSpace(chunk.get() + i, count, length - i), space) << length << " at " << i;
+  for (const std::vector<unsigned char>& kBytes : {kDense, sparse}) {
+    for (std::size_t length = 1; length <= kMaxMarkedBytes; ++length) {
+      std::unique_ptr<unsigned char[]> chunk(new unsigned char[length]);
+      for (std::size_t i = 0; i < length; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        chunk[i] = kBytes[(state >> 33) % kBytes.size()];
+      }
+      TextMarks portable;
+      TextMarks inUse;
+      MarkTextPortable(chunk.get(), length, &portable);
+      MarkText(chunk.get(), length, &inUse);
+      // Taken in order, the marks are the control bytes, then the end.
+      MarkCursor portableMarks(portable);
+      MarkCursor marksInUse(inUse);
+      for (std::size_t i = 0; i <= length; ++i) {
+        if (i < length && chunk[i] >= 0x20) continue;
+        ASSERT_EQ(portableMarks.Take(), i) << length;
+        ASSERT_EQ(marksInUse.Take(), i) << length;
+      }
+      for (std::size_t i = 0; i < length; ++i) {
+        // The search for a space past column 70 looks at up to 15 bytes.
+        std::size_t count = std::min<std::size_t>(15, length - i);
+        std::size_t space = 0;
+        while (space < count && chunk[i + space] != ' ') ++space;
+        ASSERT_EQ(FirstSpacePortable(chunk.get() + i, count), space) << length << " at " << i;
+        ASSERT_EQ(FirstSpace(chunk.get() + i, count, length - i), space) << length << " at " << i;
+      }
     }
   }
 }
