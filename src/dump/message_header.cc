@@ -52,6 +52,31 @@ constexpr FlagLine kFlagLines[] = {
     {kGOffset, kIsOrphan, "G.IsOrphan:"},
 };
 
+// Where the lines of kFlagLines come from: each attribute byte's named
+// bits are its lowest ones, and their lines follow one another in the
+// order of the bits, from firstLine on.
+struct AttributeByte {
+  std::size_t byteOffset;
+  std::uint8_t named;
+  unsigned firstLine;
+};
+constexpr AttributeByte kAttributeBytes[] = {
+    {kFOffset, 0x1F, 0}, {kROffset, 0x1F, 5}, {kGOffset, 0x0F, 10}};
+
+constexpr bool AttributeBytesGiveFlagLines() {
+  std::size_t lines = 0;
+  for (const AttributeByte& attribute : kAttributeBytes) {
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((attribute.named >> bit & 1) == 0) continue;
+      const FlagLine& line = kFlagLines[attribute.firstLine + bit];
+      if (line.byteOffset != attribute.byteOffset || line.mask != 1u << bit) return false;
+      ++lines;
+    }
+  }
+  return lines == std::size(kFlagLines);
+}
+static_assert(AttributeBytesGiveFlagLines(), "kAttributeBytes does not match kFlagLines");
+
 constexpr ShortText<16> kStringLabels[kStringCount] = {
     "ReplyTo:", "MsgId:", "MsgFrom:", "MsgTo:", "MsgSubj:", "EchoArea:"};
 
@@ -74,9 +99,9 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
         bytes[kGOffset]);
   // The named flags that are set, one bit for each line of kFlagLines.
   std::uint32_t set = 0;
-  for (std::size_t i = 0; i < std::size(kFlagLines); ++i) {
-    const FlagLine& flag = kFlagLines[i];
-    set |= std::uint32_t{(bytes[flag.byteOffset] & flag.mask) != 0} << i;
+  for (const AttributeByte& attribute : kAttributeBytes) {
+    set |= std::uint32_t{static_cast<std::uint8_t>(bytes[attribute.byteOffset] & attribute.named)}
+           << attribute.firstLine;
   }
   for (; set != 0; set &= set - 1) {
     Print("   %-14s 1"_fmt, kFlagLines[std::countr_zero(set)].label);
