@@ -273,6 +273,11 @@ int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return 1;
   }
+  // Written in large blocks, as tarnwick writes the output that the bench
+  // reads with cat: the page cache then holds both files alike, and a
+  // file written 4 KiB at a time was measured a quarter slower to read.
+  static char buffer[256 * 1024];
+  std::setvbuf(file, buffer, _IOFBF, sizeof(buffer));
   Random random;
   std::string chunk = packet_builder::EncodeHeader(Header());
   unsigned long long written = 0;
