@@ -70,9 +70,10 @@ class PacketDumper {
   // read succeeds, and keeps reading until it has count bytes, the end of
   // the input or an error. It leaves the bytes in the read-ahead buffer and
   // returns where they are, valid until the next read; null when the read
-  // falls short. ReadBytes copies them out; ReadString reads a length byte
-  // and that many bytes into buffer, terminates them and stores the length
-  // byte.
+  // falls short. ReadBytes copies them out. ReadStrings reads the six
+  // strings of a record, each a length byte and that many bytes, in order,
+  // and stops at the first that falls short; it leaves all six where the
+  // read-ahead buffer holds them, valid until the next read.
   const unsigned char* ReadInPlace(std::int32_t count) {
     position += count;
     std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -91,7 +92,7 @@ class PacketDumper {
     if (count > 0) std::memcpy(buffer, bytes, static_cast<std::size_t>(count));
     return true;
   }
-  bool ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length);
+  bool ReadStrings(MessageStrings* strings);
   std::int64_t Position() const { return position; }
 
   // Packet header check and dump.
@@ -144,8 +145,12 @@ class PacketDumper {
   // of the input or an error. exactReads holds while the packet header of
   // an input without a size is read: a header it rejects then leaves the
   // input just past the header, for whatever opens the same pipe next.
+  // While holding, as ReadStrings does, a refill keeps the bytes from
+  // heldStart on as well, consumed or not.
   std::size_t inStart = 0;
   std::size_t inEnd = 0;
+  bool holding = false;
+  std::size_t heldStart = 0;
   bool inputEnded = false;
   bool exactReads = false;
   alignas(kReadAlignment) unsigned char inBuffer[kReadAheadSize];

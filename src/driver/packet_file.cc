@@ -171,11 +171,13 @@ bool PacketDumper::Fill(std::size_t count) {
   // The bytes kept are moved to the start of the buffer so that they end
   // on a kReadAlignment boundary: each read then lands on one, and so, in a
   // regular file, does the offset it reads from.
-  std::size_t kept = inEnd - inStart;
+  std::size_t from = holding ? heldStart : inStart;
+  std::size_t kept = inEnd - from;
   std::size_t to = (kReadAlignment - kept % kReadAlignment) % kReadAlignment;
-  if (inStart != to) {
-    std::memmove(inBuffer + to, inBuffer + inStart, kept);
-    inStart = to;
+  if (from != to) {
+    std::memmove(inBuffer + to, inBuffer + from, kept);
+    inStart = to + (inStart - from);
+    if (holding) heldStart = to;
     inEnd = to + kept;
   }
   while (inEnd - inStart < count) {
@@ -193,23 +195,27 @@ bool PacketDumper::Fill(std::size_t count) {
 
 bool PacketDumper::AtEndOfInput() { return inEnd == inStart && !Fill(1); }
 
-bool PacketDumper::ReadString(unsigned char* buffer, std::int32_t capacity, std::uint8_t* length) {
-  const unsigned char* lengthByte = ReadInPlace(1);
-  if (lengthByte == nullptr || *lengthByte >= capacity) return false;
-  std::size_t count = *lengthByte;
-  const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(count));
-  if (bytes == nullptr) return false;
-  // Most strings are short: one block of kShortString bytes holds them, and
-  // is copied whole where the buffer has room and as many bytes were read.
-  constexpr std::size_t kShortString = 64;
-  std::size_t readable = static_cast<std::size_t>(inBuffer + inEnd - bytes);
-  if (count <= kShortString && readable >= kShortString &&
-      static_cast<std::size_t>(capacity) >= kShortString) {
-    std::memcpy(buffer, bytes, kShortString);
-  } else {
-    std::memcpy(buffer, bytes, count);
+bool PacketDumper::ReadStrings(MessageStrings* strings) {
+  // A refill moves the bytes it keeps, so where the strings are is known
+  // only once all six are read: they follow one another from heldStart,
+  // each after its length byte.
+  holding = true;
+  heldStart = inStart;
+  bool complete = true;
+  for (std::size_t slot = 0; slot < kStringCount && complete; ++slot) {
+    const unsigned char* lengthByte = ReadInPlace(1);
+    complete = lengthByte != nullptr;
+    if (complete) {
+      strings->length[slot] = *lengthByte;
+      complete = ReadInPlace(*lengthByte) != nullptr;
+    }
   }
-  buffer[count] = 0;
-  *length = static_cast<std::uint8_t>(count);
+  holding = false;
+  if (!complete) return false;
+  const unsigned char* at = inBuffer + heldStart;
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    strings->text[slot] = at + 1;
+    at += 1 + strings->length[slot];
+  }
   return true;
 }

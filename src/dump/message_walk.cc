@@ -32,11 +32,7 @@ bool PacketDumper::DumpNextMessage() {
   if (!ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
     return Fail("Can't read message header"_fmt);
   }
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    if (!ReadString(messageStrings.text[slot], kStringSlotSize, &messageStrings.length[slot])) {
-      return Fail("Error reading message header strings"_fmt);
-    }
-  }
+  if (!ReadStrings(&messageStrings)) return Fail("Error reading message header strings"_fmt);
   PrintMessageHeader(messageHeader, messageStrings);
   if (!DumpAddressList("SeenBys", LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
       !DumpAddressList("Paths", LoadLe16(messageHeader.bytes + kPathsOffset))) {

@@ -84,16 +84,15 @@ struct MessageHeader {
   unsigned char bytes[kMessageHeaderSize];
 };
 
-// The six strings of the current record, in record order. Each slot holds
-// the string's bytes followed by a zero byte; since a string may itself hold
-// zero bytes, its length byte is kept beside it.
+// The six strings of the current record, in record order: each string's
+// bytes where they were read, and its length byte beside them, since a
+// string may itself hold zero bytes.
 constexpr std::size_t kStringCount = 6;
-constexpr std::size_t kStringSlotSize = 256;
 
 enum StringSlot { kReplyTo, kMsgId, kMsgFrom, kMsgTo, kMsgSubj, kEchoArea };
 
 struct MessageStrings {
-  unsigned char text[kStringCount][kStringSlotSize];
+  const unsigned char* text[kStringCount];
   std::uint8_t length[kStringCount];
 };
 

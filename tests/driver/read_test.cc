@@ -60,76 +60,64 @@ TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
   EXPECT_EQ(dumper_.Position(), static_cast<std::int64_t>(size) + 1);
 }
 
-TEST_F(ReadTest, ReadStringAccounting) {
+// A record's six strings as the file holds them: each a length byte and
+// its bytes.
+std::string EncodeStrings(const std::vector<std::string>& strings) {
   std::string bytes;
-  bytes += '\0';  // empty string
-  bytes += '\3';
-  bytes += std::string("a\0b", 3);  // holds a zero byte
-  bytes += '\xff';
-  bytes += std::string(255, 'z');  // longest string
-  bytes += '\5';
-  bytes += "ab";  // cut short
-  Open(bytes);
-  unsigned char slot[256];
-  std::uint8_t length = 99;
-
-  EXPECT_TRUE(dumper_.ReadString(slot, 256, &length));
-  EXPECT_EQ(length, 0);
-  EXPECT_EQ(slot[0], 0);
-  EXPECT_EQ(dumper_.Position(), 1);
-
-  EXPECT_TRUE(dumper_.ReadString(slot, 256, &length));
-  EXPECT_EQ(length, 3);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(slot), 4), std::string("a\0b\0", 4));
-  EXPECT_EQ(dumper_.Position(), 5);
-
-  EXPECT_TRUE(dumper_.ReadString(slot, 256, &length));
-  EXPECT_EQ(length, 255);
-  EXPECT_EQ(slot[254], 'z');
-  EXPECT_EQ(slot[255], 0);
-  EXPECT_EQ(dumper_.Position(), 261);
-
-  EXPECT_FALSE(dumper_.ReadString(slot, 256, &length));
-  EXPECT_EQ(dumper_.Position(), 267);
+  for (const std::string& text : strings) {
+    bytes += static_cast<char>(text.size());
+    bytes += text;
+  }
+  return bytes;
 }
 
-// Strings of every length, at every place of the read-ahead buffer, its
-// edge included, come back whole and terminated, in slots of their own
-// size and larger.
+std::vector<std::string> TextsOf(const MessageStrings& strings) {
+  std::vector<std::string> texts;
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    texts.emplace_back(reinterpret_cast<const char*>(strings.text[slot]), strings.length[slot]);
+  }
+  return texts;
+}
+
+TEST_F(ReadTest, ReadStringsAccounting) {
+  const std::vector<std::string> kStrings = {"", std::string("a\0b", 3), std::string(255, 'z'), "x",
+                                             "", std::string(1, '\0')};
+  // Then a record cut short in its fourth string, which wants 5 bytes.
+  Open(EncodeStrings(kStrings) + EncodeStrings({"p", "q", "r"}) + "\5ab");
+  MessageStrings strings{};
+  EXPECT_TRUE(dumper_.ReadStrings(&strings));
+  EXPECT_EQ(TextsOf(strings), kStrings);
+  EXPECT_EQ(dumper_.Position(), 6 + 3 + 255 + 1 + 1);
+  EXPECT_FALSE(dumper_.ReadStrings(&strings));
+  EXPECT_EQ(dumper_.Position(), 266 + 3 * 2 + 1 + 5);
+}
+
+// Records of strings of every length, at every place of the read-ahead
+// buffer, its edge included: all six come back whole however the refills
+// fall among them.
 TEST_F(ReadTest, ReadStringsAcrossTheReadAheadEdge) {
   std::string bytes;
-  std::vector<std::string> strings;
+  std::vector<std::vector<std::string>> records;
   for (std::size_t i = 0; bytes.size() < 3 * kReadAheadSize; ++i) {
-    std::size_t size = (i * 37) % 256;
-    std::string text;
-    for (std::size_t k = 0; k < size; ++k) text.push_back(static_cast<char>('a' + (i + k) % 26));
-    bytes += static_cast<char>(size);
-    bytes += text;
-    strings.push_back(text);
+    std::vector<std::string> record;
+    for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+      std::size_t size = (i * 37 + slot * 101) % 256;
+      std::string text;
+      for (std::size_t k = 0; k < size; ++k) text.push_back(static_cast<char>('a' + (i + k) % 26));
+      record.push_back(text);
+    }
+    bytes += EncodeStrings(record);
+    records.push_back(record);
   }
   Open(bytes);
   std::int64_t position = 0;
-  for (std::size_t i = 0; i < strings.size(); ++i) {
-    const std::string& text = strings[i];
-    std::vector<unsigned char> slot(text.size() + 1 + i % 80, 'q');
-    std::uint8_t length = 0;
-    ASSERT_TRUE(dumper_.ReadString(slot.data(), static_cast<std::int32_t>(slot.size()), &length))
-        << i;
-    ASSERT_EQ(length, text.size()) << i;
-    ASSERT_EQ(std::string(slot.begin(), slot.begin() + static_cast<long>(length) + 1), text + '\0')
-        << i;
-    position += 1 + static_cast<std::int64_t>(text.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    MessageStrings strings{};
+    ASSERT_TRUE(dumper_.ReadStrings(&strings)) << i;
+    ASSERT_EQ(TextsOf(strings), records[i]) << i;
+    position += static_cast<std::int64_t>(EncodeStrings(records[i]).size());
     ASSERT_EQ(dumper_.Position(), position) << i;
   }
-}
-
-TEST_F(ReadTest, ReadStringRefusesALengthBeyondTheCapacity) {
-  Open(std::string("\4abcd", 5));
-  unsigned char slot[8] = {'q'};
-  std::uint8_t length = 0;
-  EXPECT_FALSE(dumper_.ReadString(slot, 4, &length));
-  EXPECT_EQ(dumper_.Position(), 1);
-  EXPECT_EQ(slot[0], 'q');
 }
 
 // Only a regular file is sized by its status: a pipe's or a device's says
