@@ -100,8 +100,7 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   // The named flags that are set, one bit for each line of kFlagLines.
   std::uint32_t set = 0;
   for (const AttributeByte& attribute : kAttributeBytes) {
-    set |= std::uint32_t{static_cast<std::uint8_t>(bytes[attribute.byteOffset] & attribute.named)}
-           << attribute.firstLine;
+    set |= (std::uint32_t{bytes[attribute.byteOffset]} & attribute.named) << attribute.firstLine;
   }
   for (; set != 0; set &= set - 1) {
     Print("   %-14s 1"_fmt, kFlagLines[std::countr_zero(set)].label);
