@@ -44,6 +44,14 @@ std::string DumpA(bool text) {
 }
 const std::string kDumpH = Reading("h.pkt") + kHeaderBlock;
 
+// cut.pkt: a.pkt cut inside its first seen-by.
+const std::string kDumpCut = Reading("cut.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                             kRecordBlock + "\nSeenBys:\nError reading address list\n";
+
+// A switch of 100,000 characters: far more than a line's room, and three
+// of them more than the output buffer holds.
+std::string LongSwitch(char letter) { return "-" + std::string(99999, letter); }
+
 struct Case {
   const char* name;
   std::vector<std::string> args;
@@ -77,6 +85,15 @@ const Case kCases[] = {
      {"-q", "missing.pkt"},
      "\nUnknown switch: -q\n\nCan't open file missing.pkt\n\n",
      1},
+#ifndef TARNWICK_WINE_PROGRAM
+    // A Windows command line holds at most 32767 characters.
+    {"SwitchesLongerThanTheOutputBuffer",
+     {LongSwitch('a'), LongSwitch('b'), LongSwitch('c'), "h.pkt"},
+     "\nUnknown switch: " + LongSwitch('a') + "\n\nUnknown switch: " + LongSwitch('b') +
+         "\n\nUnknown switch: " + LongSwitch('c') + "\n" + kDumpH,
+     2},
+#endif
+    {"PacketCutShortThenNext", {"cut.pkt", "a.pkt"}, kDumpCut + DumpA(false), 1},
     {"EmptyFileIsRejectedHeader",
      {"empty.pkt"},
      Reading("empty.pkt") + "Can't read packet header\n",
@@ -87,6 +104,7 @@ class CommandLineTest : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     dir_.Write("a.pkt", EncodePacket(Header(), {Record()}));
+    dir_.Write("cut.pkt", EncodePacket(Header(), {Record()}).substr(0, 126 + 61 + 20));
     dir_.Write("h.pkt", EncodePacket(Header(), {}));
     dir_.Write("empty.pkt", "");
     mkdir((dir_.path() + "/dir").c_str(), 0700);
