@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <string>
@@ -256,6 +257,84 @@ TEST(PipeTest, OutputComesWhileTheInputWaits) {
   EXPECT_EQ(result.status, 0);
 }
 
+// Opens a named pipe for writing once its reader has it open, trying for
+// up to ten seconds; -1 when no reader came.
+int OpenWriter(const std::string& fifo) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0 || errno != ENXIO) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+// The next path is a named pipe that no one writes yet, so that opening it
+// waits: the whole dump of the packet before it has arrived by then. Only
+// once it has does a writer come, with a packet header, and the run ends.
+TEST(PipeTest, DumpArrivesBeforeTheNextPathOpens) {
+  TempDir dir;
+  dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
+  const std::string fifo = dir.path() + "/f.pkt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string kFirstDump = kBanner + DumpA(false);
+  const std::string kHeader = EncodePacket(Header(), {});
+  std::string before;
+  std::string after;
+  RunOptions options;
+  options.workDir = dir.path();
+  options.timeoutSeconds = 10;  // a dump that never arrives ends in the kill
+  options.readStdout = [&](int fd) {
+    before = ReadOutput(fd, kFirstDump.size());
+    // Less than that is the end of the output: the program is gone.
+    int writer = before.size() == kFirstDump.size() ? OpenWriter(fifo) : -1;
+    if (writer >= 0) {
+      EXPECT_EQ(write(writer, kHeader.data(), kHeader.size()),
+                static_cast<ssize_t>(kHeader.size()));
+      close(writer);
+    }
+    after = ReadOutput(fd, static_cast<std::size_t>(-1));
+    close(fd);
+  };
+  RunResult result = RunTarnwick({"a.pkt", "f.pkt"}, options);
+  EXPECT_EQ(before, kFirstDump);
+  EXPECT_EQ(after, Reading("f.pkt") + kHeaderBlock);
+  EXPECT_EQ(result.status, 0);
+}
+
+// Once output is lost, no later path is opened or read: not a named pipe
+// in which 300 bytes wait, which keeps them all, nor one that never gets a
+// writer, whose open would wait for ever.
+TEST(PipeTest, LostOutputLeavesTheNextPathAlone) {
+  const std::string kWaiting = EncodePacket(Header(), {Record()}) + std::string(34, 'w');
+  for (bool bytesWait : {true, false}) {
+    TempDir dir;
+    dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
+    const std::string fifo = dir.path() + "/f.pkt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = -1;
+    int writer = -1;
+    if (bytesWait) {
+      // The test holds both ends, so that the program's open would not wait.
+      reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(write(writer, kWaiting.data(), kWaiting.size()),
+                static_cast<ssize_t>(kWaiting.size()));
+    }
+    RunOptions options;
+    options.workDir = dir.path();
+    options.stdoutPath = "/dev/full";
+    options.timeoutSeconds = 10;
+    EXPECT_EQ(RunTarnwick({"a.pkt", "f.pkt"}, options).status, 1) << bytesWait;
+    if (bytesWait) {
+      close(writer);
+      EXPECT_EQ(ReadOutput(reader, 4096), kWaiting);
+      close(reader);
+    }
+  }
+}
+
 TEST(PipeTest, EmptyPipeIsAShortHeader) {
   RunOptions options;
   options.feedStdin = [](int fd) { close(fd); };
@@ -282,7 +361,7 @@ TEST(FifoTest, NamedPipeDumpsAsTheFileDoes) {
   options.timeoutSeconds = 10;
   RunResult result = RunTarnwick({"-t", "a.pkt"}, options);
   // Lets the writer go on, should the program never have opened the pipe.
-  int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   writer.join();
   if (release >= 0) close(release);
   EXPECT_EQ(result.out, kBanner + DumpA(true));
