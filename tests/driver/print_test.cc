@@ -106,7 +106,8 @@ TEST(PrintTest, TextLongerThanTheBuffer) {
 // Fills the buffer with fill bytes of whole lines, and returns them.
 std::string FillTo(OutputBuffer& out, std::size_t fill) {
   std::string text;
-  for (char letter = 'a'; text.size() < fill; letter = letter == 'z' ? 'a' : letter + 1) {
+  for (std::size_t count = 0; text.size() < fill; ++count) {
+    const char letter = static_cast<char>('a' + count % 26);
     std::size_t length = std::min(fill - text.size() - 1, std::size_t{8000});
     char* at = out.BeginLine(length);
     std::memset(at, letter, length);
@@ -142,12 +143,12 @@ TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
       if (row.several) {
         char* at = out.BeginLines(row.room);
         ASSERT_GE(out.RoomFrom(at) + 1, row.room) << row.room << " at fill " << fill;
-        std::memcpy(at, line.data(), line.size());
+        line.copy(at, line.size());
         out.EndLines(at + line.size());
       } else {
         char* at = out.BeginLine(row.room);
         ASSERT_GE(out.RoomFrom(at), row.room) << row.room << " at fill " << fill;
-        std::memcpy(at, line.data(), row.room);
+        line.copy(at, row.room);
         out.EndLine(at + row.room);
       }
       PrintLine(out, "after"_fmt);
