@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <string>
@@ -44,6 +45,14 @@ std::string DumpA(bool text) {
 }
 const std::string kDumpH = Reading("h.pkt") + kHeaderBlock;
 
+// cut.pkt: a.pkt cut inside its first seen-by.
+const std::string kDumpCut = Reading("cut.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
+                             kRecordBlock + "\nSeenBys:\nError reading address list\n";
+
+// A switch of 100,000 characters: far more than a line's room, and three
+// of them more than the output buffer holds.
+std::string LongSwitch(char letter) { return "-" + std::string(99999, letter); }
+
 struct Case {
   const char* name;
   std::vector<std::string> args;
@@ -77,6 +86,15 @@ const Case kCases[] = {
      {"-q", "missing.pkt"},
      "\nUnknown switch: -q\n\nCan't open file missing.pkt\n\n",
      1},
+#ifndef TARNWICK_WINE_PROGRAM
+    // A Windows command line holds at most 32767 characters.
+    {"SwitchesLongerThanTheOutputBuffer",
+     {LongSwitch('a'), LongSwitch('b'), LongSwitch('c'), "h.pkt"},
+     "\nUnknown switch: " + LongSwitch('a') + "\n\nUnknown switch: " + LongSwitch('b') +
+         "\n\nUnknown switch: " + LongSwitch('c') + "\n" + kDumpH,
+     2},
+#endif
+    {"PacketCutShortThenNext", {"cut.pkt", "a.pkt"}, kDumpCut + DumpA(false), 1},
     {"EmptyFileIsRejectedHeader",
      {"empty.pkt"},
      Reading("empty.pkt") + "Can't read packet header\n",
@@ -87,6 +105,7 @@ class CommandLineTest : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     dir_.Write("a.pkt", EncodePacket(Header(), {Record()}));
+    dir_.Write("cut.pkt", EncodePacket(Header(), {Record()}).substr(0, 126 + 61 + 20));
     dir_.Write("h.pkt", EncodePacket(Header(), {}));
     dir_.Write("empty.pkt", "");
     mkdir((dir_.path() + "/dir").c_str(), 0700);
@@ -238,6 +257,84 @@ TEST(PipeTest, OutputComesWhileTheInputWaits) {
   EXPECT_EQ(result.status, 0);
 }
 
+// Opens a named pipe for writing once its reader has it open, trying for
+// up to ten seconds; -1 when no reader came.
+int OpenWriter(const std::string& fifo) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0 || errno != ENXIO) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+// The next path is a named pipe that no one writes yet, so that opening it
+// waits: the whole dump of the packet before it has arrived by then. Only
+// once it has does a writer come, with a packet header, and the run ends.
+TEST(PipeTest, DumpArrivesBeforeTheNextPathOpens) {
+  TempDir dir;
+  dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
+  const std::string fifo = dir.path() + "/f.pkt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string kFirstDump = kBanner + DumpA(false);
+  const std::string kHeader = EncodePacket(Header(), {});
+  std::string before;
+  std::string after;
+  RunOptions options;
+  options.workDir = dir.path();
+  options.timeoutSeconds = 10;  // a dump that never arrives ends in the kill
+  options.readStdout = [&](int fd) {
+    before = ReadOutput(fd, kFirstDump.size());
+    // Less than that is the end of the output: the program is gone.
+    int writer = before.size() == kFirstDump.size() ? OpenWriter(fifo) : -1;
+    if (writer >= 0) {
+      EXPECT_EQ(write(writer, kHeader.data(), kHeader.size()),
+                static_cast<ssize_t>(kHeader.size()));
+      close(writer);
+    }
+    after = ReadOutput(fd, static_cast<std::size_t>(-1));
+    close(fd);
+  };
+  RunResult result = RunTarnwick({"a.pkt", "f.pkt"}, options);
+  EXPECT_EQ(before, kFirstDump);
+  EXPECT_EQ(after, Reading("f.pkt") + kHeaderBlock);
+  EXPECT_EQ(result.status, 0);
+}
+
+// Once output is lost, no later path is opened or read: not a named pipe
+// in which 300 bytes wait, which keeps them all, nor one that never gets a
+// writer, whose open would wait for ever.
+TEST(PipeTest, LostOutputLeavesTheNextPathAlone) {
+  const std::string kWaiting = EncodePacket(Header(), {Record()}) + std::string(34, 'w');
+  for (bool bytesWait : {true, false}) {
+    TempDir dir;
+    dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
+    const std::string fifo = dir.path() + "/f.pkt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = -1;
+    int writer = -1;
+    if (bytesWait) {
+      // The test holds both ends, so that the program's open would not wait.
+      reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(write(writer, kWaiting.data(), kWaiting.size()),
+                static_cast<ssize_t>(kWaiting.size()));
+    }
+    RunOptions options;
+    options.workDir = dir.path();
+    options.stdoutPath = "/dev/full";
+    options.timeoutSeconds = 10;
+    EXPECT_EQ(RunTarnwick({"a.pkt", "f.pkt"}, options).status, 1) << bytesWait;
+    if (bytesWait) {
+      close(writer);
+      EXPECT_EQ(ReadOutput(reader, 4096), kWaiting);
+      close(reader);
+    }
+  }
+}
+
 TEST(PipeTest, EmptyPipeIsAShortHeader) {
   RunOptions options;
   options.feedStdin = [](int fd) { close(fd); };
@@ -264,7 +361,7 @@ TEST(FifoTest, NamedPipeDumpsAsTheFileDoes) {
   options.timeoutSeconds = 10;
   RunResult result = RunTarnwick({"-t", "a.pkt"}, options);
   // Lets the writer go on, should the program never have opened the pipe.
-  int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   writer.join();
   if (release >= 0) close(release);
   EXPECT_EQ(result.out, kBanner + DumpA(true));

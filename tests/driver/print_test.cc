@@ -1,12 +1,16 @@
 // Print's formats: the conversions the program's formats use, texts of
-// every kind, and lines longer than the output buffer.
+// every kind, lines longer than the output buffer, and the room a line
+// gets at the buffer's end.
 
 #include "driver/print.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "packet/address.h"
@@ -26,7 +30,10 @@ class Lines {
     out_.Flush();
     std::string text;
     std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) text.push_back(static_cast<char>(c));
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof(block), file_)) > 0;) {
+      text.append(block, got);
+    }
     return text;
   }
 
@@ -93,6 +100,60 @@ TEST(PrintTest, TextLongerThanTheBuffer) {
     PrintLine(lines.out(), "after"_fmt);
     expected += "\nReading packet " + path + " x     |7\n\nafter\n";
     EXPECT_EQ(lines.Text(), expected) << size;
+  }
+}
+
+// Fills the buffer with fill bytes of whole lines, and returns them.
+std::string FillTo(OutputBuffer& out, std::size_t fill) {
+  std::string text;
+  for (std::size_t count = 0; text.size() < fill; ++count) {
+    const char letter = static_cast<char>('a' + count % 26);
+    std::size_t length = std::min(fill - text.size() - 1, std::size_t{8000});
+    char* at = out.BeginLine(length);
+    std::memset(at, letter, length);
+    out.EndLine(at + length);
+    text += std::string(length, letter) + "\n";
+  }
+  return text;
+}
+
+// Room asked for at the buffer's end is all there, one byte for the
+// newline included, whatever the buffer holds: at every fill around the
+// one that the line fills up to the last byte, and at a full buffer, a line
+// that takes every byte of its room goes out whole after what came before.
+TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
+  struct Row {
+    bool several;  // BeginLines, whose room holds the newlines
+    std::size_t room;
+  };
+  const Row rows[] = {{false, 1}, {false, 122}, {false, OutputBuffer::kMaxLineRoom},
+                      {true, 1},  {true, 2},    {true, OutputBuffer::kMaxLineRoom}};
+  for (const Row& row : rows) {
+    std::size_t exact = OutputBuffer::kCapacity - row.room - (row.several ? 0 : 1);
+    std::vector<std::size_t> fills = {OutputBuffer::kCapacity};
+    for (std::size_t fill = exact - 8; fill <= exact + 8 && fill < OutputBuffer::kCapacity;
+         ++fill) {
+      fills.push_back(fill);
+    }
+    for (std::size_t fill : fills) {
+      Lines lines;
+      OutputBuffer& out = lines.out();
+      std::string expected = FillTo(out, fill);
+      std::string line = std::string(row.room - (row.several ? 1 : 0), 'L') + "\n";
+      if (row.several) {
+        char* at = out.BeginLines(row.room);
+        ASSERT_GE(out.RoomFrom(at) + 1, row.room) << row.room << " at fill " << fill;
+        line.copy(at, line.size());
+        out.EndLines(at + line.size());
+      } else {
+        char* at = out.BeginLine(row.room);
+        ASSERT_GE(out.RoomFrom(at), row.room) << row.room << " at fill " << fill;
+        line.copy(at, row.room);
+        out.EndLine(at + row.room);
+      }
+      PrintLine(out, "after"_fmt);
+      ASSERT_EQ(lines.Text(), expected + line + "after\n") << row.room << " at fill " << fill;
+    }
   }
 }
 

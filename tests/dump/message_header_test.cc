@@ -143,6 +143,37 @@ const Case kCases[] = {
          "   EchoArea:  2   '<00>'\n" +
          Summary("39 27h", "82 52h"),
      0},
+    {"StringSizeOfTen", WithStrings({"abcd"}),
+     kAddressesAndDate + kDefaultFlags +
+         "   ReplyTo:   5   'abcd'\n"
+         "   MsgId:     1   ''\n"
+         "   MsgFrom:   1   ''\n"
+         "   MsgTo:     1   ''\n"
+         "   MsgSubj:   1   ''\n"
+         "   EchoArea:  1   ''\n" +
+         Summary("10 ah", "53 35h"),
+     0},
+    {"StringSizeOfTwelve", WithStrings({"", "", "", "", "", "abcdef"}),
+     kAddressesAndDate + kDefaultFlags +
+         "   ReplyTo:   1   ''\n"
+         "   MsgId:     1   ''\n"
+         "   MsgFrom:   1   ''\n"
+         "   MsgTo:     1   ''\n"
+         "   MsgSubj:   1   ''\n"
+         "   EchoArea:  7   'abcdef'\n" +
+         Summary("12 ch", "55 37h"),
+     0},
+    // Eight bytes, the last of them the highest control byte.
+    {"LastControlByteEndsAWord", WithStrings({"", "", "", "", "abcdefg\x1f"}),
+     kAddressesAndDate + kDefaultFlags +
+         "   ReplyTo:   1   ''\n"
+         "   MsgId:     1   ''\n"
+         "   MsgFrom:   1   ''\n"
+         "   MsgTo:     1   ''\n"
+         "   MsgSubj:   9   'abcdefg<31>'\n"
+         "   EchoArea:  1   ''\n" +
+         Summary("14 eh", "57 39h"),
+     0},
     // The block is the header's claims; the lists then fail at once.
     {"LyingCountsAtTheirLimits", WithLyingCounts(),
      kAddressesAndDate + kDefaultFlags + kEmptyStrings +

@@ -76,6 +76,8 @@ const Case kCases[] = {
      "Bad packet header size: 32256\n", 1},
     {"SubHeaderZero", [] { return With([](Header& h) { h.subHeaderLen = 0; }); },
      "Bad packet sub-header size: 0\n", 1},
+    {"SubHeaderOneAbove", [] { return With([](Header& h) { h.subHeaderLen = 44; }); },
+     "Bad packet sub-header size: 44\n", 1},
     {"BothWrongReportsMainOnly",
      [] {
        return With([](Header& h) {
@@ -94,6 +96,20 @@ const Case kCases[] = {
        packet[82] = 12;
        packet.replace(92, 30, std::string(30, 'p'));
        packet[91] = static_cast<char>(255);
+       return packet;
+     },
+     Block("2:5020/1042", std::string(30, 'o'), "fidonet", "********", std::string(30, 'p')), 0},
+    {"LengthBytesOfTheFieldSize",
+     [] {
+       // A length byte equal to its field's size is one more than it holds.
+       std::string packet = With([](Header& h) {
+         h.origDomain = std::string(30, 'o');
+         h.password = "secretpw";
+         h.productName = std::string(30, 'p');
+       });
+       packet[12] = 31;
+       packet[82] = 9;
+       packet[91] = 31;
        return packet;
      },
      Block("2:5020/1042", std::string(30, 'o'), "fidonet", "********", std::string(30, 'p')), 0},
@@ -120,6 +136,8 @@ const Case kCases[] = {
        });
      },
      Block("2:5020/1042", "a<cr>b<nl>c<27>[2Jd", "<01><09><31>", "", "50% \x7f\x80\xff'\""), 0},
+    {"PointOne", [] { return With([](Header& h) { h.origAddr.point = 1; }); },
+     Block("2:5020/1042.1", "fidonet", "fidonet", "", "mkpkt"), 0},
     {"PointAddressAndHighVersions",
      [] {
        return With([](Header& h) {

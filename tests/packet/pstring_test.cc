@@ -17,9 +17,13 @@ TEST(CopyPStringTest, CutsToTheCapacity) {
       {std::string("\5hello", 6), 31, "hello"},
       {std::string("\0junk", 5), 31, ""},
       {"\xC8" + std::string(30, 'd'), 31, std::string(30, 'd')},  // length 200
+      {"\x1F" + std::string(31, 'd'), 31, std::string(30, 'd')},  // length 31
       {"\x0C"
        "abcdefgh",
-       9, "abcdefgh"},                                          // length 12
+       9, "abcdefgh"},  // length 12
+      {"\x09"
+       "abcdefghi",
+       9, "abcdefgh"},                                          // length 9
       {std::string("\4a\0bc", 5), 9, std::string("a\0bc", 4)},  // copied whole
       {std::string("\3\r\x80\xff", 4), 9, "\r\x80\xff"},
   };
