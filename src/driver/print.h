@@ -8,6 +8,7 @@
 // arguments do not match its format does not compile.
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -143,23 +144,31 @@ constexpr std::size_t MaxLength() {
   }
 }
 
-// The room that the pieces from `first` on can take, the newline aside.
+// The room that the pieces from `first` on reserve, the newline aside: a
+// field takes its width or its value's most, whichever is more. A plain
+// text's own length is reserved as it is written.
 template <FormatText F, typename... Args>
-constexpr std::size_t RoomFrom(std::size_t first) {
+constexpr std::size_t RoomOfPieces(std::size_t first) {
   constexpr std::size_t kArgLengths[] = {MaxLength<Args>()..., 0};
   std::size_t room = 0;
   for (std::size_t i = first; i < kParsed<F>.pieceCount; ++i) {
     const Piece& piece = kParsed<F>.pieces[i];
     room += piece.length;
-    if (piece.field.conversion != 0) room += piece.field.width + kArgLengths[piece.argument];
+    if (piece.field.conversion != 0) {
+      std::size_t most = kArgLengths[piece.argument];
+      room += piece.field.width > most ? piece.field.width : most;
+    }
   }
   return room;
 }
 
-// Writes pad spaces at out. The room for Width is there, and all of it is
-// written, so that the store has a fixed size.
+// Writes pad spaces at out and returns their end. All Width spaces of the
+// field are stored, so that the store has a fixed size: those past the
+// pad, and past the reservation, fall in the output buffer's spare room.
 template <std::size_t Width>
-inline char* Pad(char* out, std::size_t pad) {
+inline char* PadStoringWidth(char* out, std::size_t pad) {
+  static_assert(Width <= OutputBuffer::kSpareRoom,
+                "Print: a field is wider than the output buffer's spare room");
   if constexpr (Width > 0) std::memset(out, ' ', Width);
   return out + pad;
 }
@@ -204,18 +213,18 @@ inline char* WriteInteger(char* at, T argument) {
     if (negative) *at++ = '-';
     at = WriteDecimal(at, value);
     auto length = static_cast<std::size_t>(at - start);
-    return Pad<kField.width>(at, kField.width > length ? kField.width - length : 0);
+    return PadStoringWidth<kField.width>(at, kField.width > length ? kField.width - length : 0);
   } else {
     unsigned digits = kHex ? HexDigits(value) : DecimalDigits(value);
     std::size_t length = digits + (negative ? 1 : 0);
     std::size_t pad = kField.width > length ? kField.width - length : 0;
     constexpr bool kZeros = kField.zeroPad && !kField.leftJustify;
-    if (!kField.leftJustify && !kZeros) at = Pad<kField.width>(at, pad);
+    if (!kField.leftJustify && !kZeros) at = PadStoringWidth<kField.width>(at, pad);
     if (negative) *at++ = '-';
     if (kZeros) digits += static_cast<unsigned>(pad);
     at = kHex ? WriteHex(at, value, digits, kField.conversion == 'X')
               : WriteDecimal(at, value, digits);
-    if (kField.leftJustify) at = Pad<kField.width>(at, pad);
+    if (kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
     return at;
   }
 }
@@ -229,22 +238,23 @@ inline char* WriteText(char* at, OutputBuffer& out, const T& argument) {
     // Copied whole where the line has room; written through where not.
     std::string_view text = argument;
     std::size_t pad = kField.width > text.size() ? kField.width - text.size() : 0;
-    if (!kField.leftJustify) at = Pad<kField.width>(at, pad);
-    if (text.size() + kField.width + kRest <= out.RoomFrom(at)) {
+    if (!kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
+    if (out.ExtendLine(at, text.size() + kField.width + kRest)) {
       std::memcpy(at, text.data(), text.size());
       at += text.size();
     } else {
       at = out.WriteThrough(at, text.data(), text.size(), kField.width + kRest);
     }
-    if (kField.leftJustify) at = Pad<kField.width>(at, pad);
+    if (kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
     return at;
   } else {
     // Written in place; a right-justified one is moved over after.
     char* start = at;
     at = argument.WriteTo(at);
     std::size_t length = static_cast<std::size_t>(at - start);
+    assert(length <= T::kMaxLength);
     std::size_t pad = kField.width > length ? kField.width - length : 0;
-    if (kField.leftJustify) return Pad<kField.width>(at, pad);
+    if (kField.leftJustify) return PadStoringWidth<kField.width>(at, pad);
     if (pad > 0) {
       std::memmove(start + pad, start, length);
       std::memset(start, ' ', pad);
@@ -264,7 +274,7 @@ inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args
     if constexpr (kPiece.field.conversion == 's') {
       static_assert(kIsPlainText<T> || kWritesItself<T>,
                     "Print: a %s conversion takes a text, not a number");
-      at = WriteText<F, I, RoomFrom<F, Args...>(I + 1)>(at, out, argument);
+      at = WriteText<F, I, RoomOfPieces<F, Args...>(I + 1)>(at, out, argument);
     } else {
       static_assert(kIsInteger<T>, "Print: a number conversion takes an integer, not a text");
       static_assert(kPiece.field.length != 0 || sizeof(T) <= 4,
@@ -281,7 +291,7 @@ inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>, const Args&.
                 "Print: the format holds a conversion that is not known, or too many of them");
   static_assert(kParsed<F>.conversionCount == sizeof...(Args),
                 "Print: the number of arguments is not the number of conversions");
-  constexpr std::size_t kRoom = RoomFrom<F, Args...>(0);
+  constexpr std::size_t kRoom = RoomOfPieces<F, Args...>(0);
   static_assert(kRoom <= OutputBuffer::kMaxLineRoom, "Print: the line may be too long");
   std::tuple<const Args&...> list(args...);
   char* at = out.BeginLine(kRoom);

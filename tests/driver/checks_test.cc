@@ -3,7 +3,11 @@
 // these tests, and one that is meant to run them and does not fails here.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
+#include "driver/output_buffer.h"
+#include "driver/print.h"
 #include "gtest/gtest.h"
 #include "packet/decimal.h"
 
@@ -18,7 +22,47 @@ class ChecksDeathTest : public testing::Test {
     GTEST_SKIP() << "asserts are compiled out (NDEBUG)";
 #endif
   }
+
+  // Output that goes nowhere: only the checks matter here.
+  struct Sink {
+    Sink() : file(std::tmpfile()), out(file) {}
+    ~Sink() { std::fclose(file); }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    std::FILE* file;
+    OutputBuffer out;
+  };
 };
+
+// A line may end anywhere within what it reserved, and not one byte past.
+TEST_F(ChecksDeathTest, ALineEndsWithinItsReservation) {
+  Sink sink;
+  char* line = sink.out.BeginLine(10);
+  EXPECT_DEATH(sink.out.EndLine(line + 11), "limit_");
+  EXPECT_DEATH(sink.out.EndLine(line - 1), "fill_");
+  sink.out.EndLine(line + 10);
+
+  char* lines = sink.out.BeginLines(100);
+  EXPECT_DEATH(sink.out.EndLines(lines + 101), "limit_");
+  sink.out.EndLines(lines + 100);
+
+  // Extended, the reservation ends where the extension says.
+  line = sink.out.BeginLine(5);
+  ASSERT_TRUE(sink.out.ExtendLine(line + 5, 20));
+  EXPECT_DEATH(sink.out.EndLine(line + 26), "limit_");
+  EXPECT_DEATH(sink.out.ExtendLine(line + 26, 1), "limit_");
+  sink.out.EndLine(line + 25);
+}
+
+// The line after a text written through the buffer is reserved by the
+// library's own code, which checks the room asked for too.
+TEST_F(ChecksDeathTest, NoLineAsksForMoreThanTheMostRoom) {
+  Sink sink;
+  char* line = sink.out.BeginLine(0);
+  EXPECT_DEATH(sink.out.WriteThrough(line, "x", 1, OutputBuffer::kMaxLineRoom + 1), "kMaxLineRoom");
+  line = sink.out.WriteThrough(line, "x", 1, OutputBuffer::kMaxLineRoom);
+  sink.out.EndLine(line + OutputBuffer::kMaxLineRoom);
+}
 
 TEST_F(ChecksDeathTest, WriteDecimalHasRoomForEveryDigit) {
   struct Case {
@@ -31,6 +75,29 @@ TEST_F(ChecksDeathTest, WriteDecimalHasRoomForEveryDigit) {
     EXPECT_DEATH(WriteDecimal(digits, c.value, c.digits), "DecimalDigits") << c.value;
     EXPECT_EQ(WriteDecimal(digits, c.value, c.digits + 1), digits + c.digits + 1) << c.value;
   }
+}
+
+// A value that writes more than the most it claims would run past the
+// line's reservation.
+struct WritesMoreThanItSays {
+  static constexpr std::size_t kMaxLength = 2;
+  char* WriteTo(char* out) const {
+    std::memcpy(out, "abc", 3);
+    return out + 3;
+  }
+};
+struct WritesWhatItSays {
+  static constexpr std::size_t kMaxLength = 3;
+  char* WriteTo(char* out) const {
+    std::memcpy(out, "abc", 3);
+    return out + 3;
+  }
+};
+
+TEST_F(ChecksDeathTest, AValueWritesAtMostItsMaxLength) {
+  Sink sink;
+  EXPECT_DEATH(PrintLine(sink.out, "[%s]"_fmt, WritesMoreThanItSays{}), "kMaxLength");
+  PrintLine(sink.out, "[%s]"_fmt, WritesWhatItSays{});
 }
 
 }  // namespace

@@ -22,5 +22,7 @@ void Refused(OutputBuffer& out) {
   PrintLine(out, "%u"_fmt, std::uint64_t{1});
 #elif CASE == 6
   PrintLine(out, "%q"_fmt, 1);
+#elif CASE == 7
+  PrintLine(out, "%-200s|"_fmt, "a field wider than the spare room");
 #endif
 }

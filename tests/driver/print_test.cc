@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -94,6 +95,27 @@ TEST(PrintTest, TextLongerThanTheBuffer) {
     expected += "\nReading packet " + path + " x     |7\n\nafter\n";
     EXPECT_EQ(lines.Text(), expected) << size;
   }
+}
+
+// A left-justified field stores its whole width after the value, past
+// what the line reserved: at the buffer's very end that store falls in the
+// buffer's spare room, and only the field's bytes go out.
+TEST(PrintTest, WideFieldAtTheBuffersEnd) {
+  Lines lines;
+  std::size_t room = 100;  // "%-100ld": the width is more than the value's 21
+  std::size_t filler = OutputBuffer::kCapacity - (room + 1);
+  for (std::size_t left = filler; left > 0;) {
+    std::size_t take = left < OutputBuffer::kMaxLineRoom ? left : OutputBuffer::kMaxLineRoom;
+    char* at = lines.out().BeginLines(take);
+    std::memset(at, 'f', take);
+    lines.out().EndLines(at + take);
+    left -= take;
+  }
+  PrintLine(lines.out(), "%-100ld"_fmt, std::int64_t{-9223372036854775807 - 1});
+  PrintLine(lines.out(), "%-3d|"_fmt, 5);
+  std::string expected(filler, 'f');
+  expected += "-9223372036854775808" + std::string(80, ' ') + "\n5  |\n";
+  EXPECT_EQ(lines.Text(), expected);
 }
 
 }  // namespace
