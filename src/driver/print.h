@@ -54,13 +54,18 @@ constexpr bool kWritesItself<
     T, std::void_t<decltype(T::kMaxLength), decltype(std::declval<const T&>().WriteTo(nullptr))>> =
     true;
 
+// The integers that a number conversion takes: not bool, and not a plain
+// char, which is signed on some machines and unsigned on others.
 template <typename T>
-constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+constexpr bool kIsInteger =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
 
 // One conversion: "%-14s" is a left-justified field of width 14 whose
-// conversion is 's'. The length letter is 0, 'h' (the low 16 bits,
-// unsigned) or 'l' (64 bits); without one, %d is a 32-bit signed and %u,
-// %x and %X a 32-bit unsigned value. A width never cuts a longer value.
+// conversion is 's'. A number conversion takes its argument's type as
+// printf's -Wformat would have it, so that every value is printed whole:
+// %d a signed type, %u, %x and %X an unsigned one, of at most 32 bits
+// without a length letter, of at most 16 bits with the letter h and of 64
+// bits with the letter l. A width never cuts a longer value.
 struct Field {
   bool leftJustify = false;
   bool zeroPad = false;
@@ -193,18 +198,13 @@ inline char* WriteInteger(char* at, T argument) {
   constexpr Field kField = kParsed<F>.pieces[I].field;
   std::uint64_t value = 0;
   bool negative = false;
-  if constexpr (kField.length == 'h') {
-    value = static_cast<std::uint16_t>(argument);
-  } else if constexpr (kField.conversion == 'd') {
-    std::int64_t signedValue = kField.length == 'l' ? static_cast<std::int64_t>(argument)
-                                                    : static_cast<std::int32_t>(argument);
+  if constexpr (std::is_signed_v<T>) {
+    std::int64_t signedValue = argument;
     negative = signedValue < 0;
     value = negative ? 0 - static_cast<std::uint64_t>(signedValue)
                      : static_cast<std::uint64_t>(signedValue);
-  } else if constexpr (kField.length == 'l') {
-    value = static_cast<std::uint64_t>(argument);
   } else {
-    value = static_cast<std::uint32_t>(argument);
+    value = argument;
   }
   constexpr bool kHex = kField.conversion == 'x' || kField.conversion == 'X';
   if constexpr (!kHex && (kField.width == 0 || kField.leftJustify)) {
@@ -276,10 +276,23 @@ inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args
                     "Print: a %s conversion takes a text, not a number");
       at = WriteText<F, I, RoomOfPieces<F, Args...>(I + 1)>(at, out, argument);
     } else {
-      static_assert(kIsInteger<T>, "Print: a number conversion takes an integer, not a text");
-      static_assert(kPiece.field.length != 0 || sizeof(T) <= 4,
+      constexpr Field kField = kPiece.field;
+      static_assert(kIsInteger<T> || std::is_same_v<T, char>,
+                    "Print: a number conversion takes an integer, not a text");
+      static_assert(!std::is_same_v<T, char>,
+                    "Print: a number conversion takes no plain char, whose sign differs "
+                    "between machines");
+      static_assert(!kIsInteger<T> || kField.conversion != 'd' || std::is_signed_v<T>,
+                    "Print: %d takes a signed type (an unsigned one takes %u, %x or %X)");
+      static_assert(!kIsInteger<T> || kField.conversion == 'd' || std::is_unsigned_v<T>,
+                    "Print: %u, %x and %X take an unsigned type (a signed one takes %d)");
+      static_assert(!kIsInteger<T> || kField.length != 0 || sizeof(T) <= 4,
                     "Print: a 64-bit value needs the length letter l");
-      at = WriteInteger<F, I>(at, argument);
+      static_assert(!kIsInteger<T> || kField.length != 'h' || sizeof(T) <= 2,
+                    "Print: the length letter h takes a type of at most 16 bits");
+      static_assert(!kIsInteger<T> || kField.length != 'l' || sizeof(T) == 8,
+                    "Print: the length letter l takes a 64-bit type");
+      if constexpr (kIsInteger<T>) at = WriteInteger<F, I>(at, argument);
     }
   }
   return at;
