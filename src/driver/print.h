@@ -199,7 +199,8 @@ inline char* WriteInteger(char* at, T argument) {
   std::uint64_t value = 0;
   bool negative = false;
   if constexpr (std::is_signed_v<T>) {
-    std::int64_t signedValue = argument;
+    // A signed char here is an int8_t, a number, and is taken as one.
+    std::int64_t signedValue = argument;  // NOLINT(bugprone-signed-char-misuse)
     negative = signedValue < 0;
     value = negative ? 0 - static_cast<std::uint64_t>(signedValue)
                      : static_cast<std::uint64_t>(signedValue);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "driver/output_buffer.h"
 #include "driver/print.h"
@@ -82,15 +81,15 @@ TEST_F(ChecksDeathTest, WriteDecimalHasRoomForEveryDigit) {
 struct WritesMoreThanItSays {
   static constexpr std::size_t kMaxLength = 2;
   char* WriteTo(char* out) const {
-    std::memcpy(out, "abc", 3);
-    return out + 3;
+    for (char c : {'a', 'b', 'c'}) *out++ = c;
+    return out;
   }
 };
 struct WritesWhatItSays {
   static constexpr std::size_t kMaxLength = 3;
   char* WriteTo(char* out) const {
-    std::memcpy(out, "abc", 3);
-    return out + 3;
+    for (char c : {'a', 'b', 'c'}) *out++ = c;
+    return out;
   }
 };
 
