@@ -35,7 +35,7 @@ class OutputBuffer {
   char* BeginLine(std::size_t room) {
     assert(room <= kMaxLineRoom);
     if (room + 1 > kCapacity - fill_) Flush();
-    limit_ = buffer_ + fill_ + room;
+    Reserve(buffer_ + fill_ + room);
     return buffer_ + fill_;
   }
   // REQUIRES: end is within the line's reservation.
@@ -50,7 +50,7 @@ class OutputBuffer {
   char* BeginLines(std::size_t room) {
     assert(room <= kMaxLineRoom);
     if (room > kCapacity - fill_) Flush();
-    limit_ = buffer_ + fill_ + room;
+    Reserve(buffer_ + fill_ + room);
     return buffer_ + fill_;
   }
   // REQUIRES: end is within the lines' reservation.
@@ -65,7 +65,7 @@ class OutputBuffer {
   bool ExtendLine(const char* at, std::size_t room) {
     assert(at >= buffer_ + fill_ && at <= limit_);
     if (room > static_cast<std::size_t>(buffer_ + kCapacity - 1 - at)) return false;
-    limit_ = at + room;
+    Reserve(at + room);
     return true;
   }
   // For a text too long for the buffer: keeps the line up to at, writes
@@ -83,6 +83,14 @@ class OutputBuffer {
   bool Lost() const { return lost_; }
 
  private:
+  // Remembers where the current reservation ends, for the asserts alone: a
+  // build without them spends no store on it.
+  void Reserve([[maybe_unused]] const char* limit) {
+#ifndef NDEBUG
+    limit_ = limit;
+#endif
+  }
+
   std::FILE* stream_;
   bool lost_ = false;
   std::size_t fill_ = 0;

@@ -61,11 +61,13 @@ constexpr bool kIsInteger =
     std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
 
 // One conversion: "%-14s" is a left-justified field of width 14 whose
-// conversion is 's'. A number conversion takes its argument's type as
-// printf's -Wformat would have it, so that every value is printed whole:
-// %d a signed type, %u, %x and %X an unsigned one, of at most 32 bits
-// without a length letter, of at most 16 bits with the letter h and of 64
-// bits with the letter l. A width never cuts a longer value.
+// conversion is 's'. A number conversion takes only a type whose every
+// value it prints whole: %d a signed type, %u, %x and %X an unsigned one,
+// as printf's -Wformat has it; without a length letter a type of at most
+// 32 bits, with h one of at most 16 and with l one of at most 64. (For l,
+// -Wformat would want exactly 64 bits; a narrower value prints whole too,
+// and the compiler then writes it with the 32-bit digit loop alone.) A
+// width never cuts a longer value.
 struct Field {
   bool leftJustify = false;
   bool zeroPad = false;
@@ -291,16 +293,18 @@ inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args
                     "Print: a 64-bit value needs the length letter l");
       static_assert(!kIsInteger<T> || kField.length != 'h' || sizeof(T) <= 2,
                     "Print: the length letter h takes a type of at most 16 bits");
-      static_assert(!kIsInteger<T> || kField.length != 'l' || sizeof(T) == 8,
-                    "Print: the length letter l takes a 64-bit type");
       if constexpr (kIsInteger<T>) at = WriteInteger<F, I>(at, argument);
     }
   }
   return at;
 }
 
+// Always inlined: a line's code is only fast where its arguments' values
+// are in sight (g++ 12 once kept the record's summary line out of line for
+// no more than two extra arguments, and the header dump lost 2.5%).
 template <FormatText F, typename... Args, std::size_t... I>
-inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>, const Args&... args) {
+[[gnu::always_inline]] inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>,
+                                             const Args&... args) {
   static_assert(kParsed<F>.valid,
                 "Print: the format holds a conversion that is not known, or too many of them");
   static_assert(kParsed<F>.conversionCount == sizeof...(Args),

@@ -118,21 +118,21 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
 
   std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);
   std::uint16_t paths = LoadLe16(bytes + kPathsOffset);
-  // The sizes in 64 bits, as %lu and %lX take them.
-  std::uint64_t textBytes = LoadLe32(bytes + kTextBytesOffset);
-  std::uint64_t seenBySize = std::uint64_t{8} * seenBys;
-  std::uint64_t pathSize = std::uint64_t{8} * paths;
+  std::uint32_t textBytes = LoadLe32(bytes + kTextBytesOffset);
+  std::uint32_t seenBySize = std::uint32_t{8} * seenBys;
+  std::uint32_t pathSize = std::uint32_t{8} * paths;
   std::uint64_t totalSize = std::uint64_t{kMessageHeaderSize} +
                             static_cast<std::uint64_t>(stringSize) + seenBySize + pathSize +
                             textBytes;
-  // %d and %x of one size: the signed value, then its unsigned twin.
+  // Each of the first two sizes signed for %d and unsigned for %x.
   constexpr std::int32_t kHeaderSize = kMessageHeaderSize;
-  auto hex = [](std::int32_t size) { return static_cast<std::uint32_t>(size); };
+  constexpr std::uint32_t kHeaderSizeHex = kMessageHeaderSize;
+  const auto stringSizeHex = static_cast<std::uint32_t>(stringSize);
   Print("   ---"_fmt);
   Print(
       "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
       "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
       "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt,
-      kHeaderSize, hex(kHeaderSize), stringSize, hex(stringSize), seenBys, seenBySize, seenBySize,
+      kHeaderSize, kHeaderSizeHex, stringSize, stringSizeHex, seenBys, seenBySize, seenBySize,
       paths, pathSize, pathSize, textBytes, textBytes, totalSize, totalSize);
 }

@@ -9,7 +9,7 @@
 
 void Refused(OutputBuffer& out) {
 #if CASE == 0
-  PrintLine(out, "%s %-3d %lu %hu %hd %x %02X %-24s 100%%"_fmt, "a", 1, std::uint64_t{2},
+  PrintLine(out, "%s %-3d %lu %lu %hu %hd %x %02X %-24s 100%%"_fmt, "a", 1, std::uint64_t{2}, 7u,
             std::uint16_t{3}, std::int16_t{-4}, 5u, std::uint8_t{6}, "b");
 #elif CASE == 1
   PrintLine(out, "%s %d"_fmt, "too few");
@@ -36,8 +36,6 @@ void Refused(OutputBuffer& out) {
 #elif CASE == 12
   PrintLine(out, "%lX"_fmt, std::int64_t{-1});
 #elif CASE == 13
-  PrintLine(out, "%lu"_fmt, std::uint32_t{1});
-#elif CASE == 14
   PrintLine(out, "%d"_fmt, 'a');
 #endif
 }
