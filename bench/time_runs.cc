@@ -6,13 +6,16 @@
 // A COMMAND is a program and its arguments. An argument @FILE stands for
 // the lines of FILE, named over and over: as many passes as it takes for
 // one run to last SECONDS, judged from one run of a single pass after one
-// untimed run. Each round then runs every command once, in the order given
-// on even rounds and in reverse on odd ones, with output to /dev/null.
-// Prints a line a run:
+// untimed run. Where the command line would grow too long for that, a run
+// starts the program again, with the same line, as often as it takes.
+// Each round then runs every command once, in the order given on even
+// rounds and in reverse on odd ones, with output to /dev/null. Prints a
+// line a run:
 //
 //   ROUND COMMAND PASSES SECONDS
 //
-// with COMMAND counted from 0 and SECONDS the wall time of the whole run.
+// with COMMAND counted from 0, PASSES the passes of all the run's starts
+// and SECONDS the wall time of the whole run.
 // The program is started straight from here, so no shell and no expansion
 // of a long list of names is timed.
 //
@@ -45,7 +48,8 @@ struct Part {
 
 struct Command {
   std::vector<Part> parts;
-  long passes = 1;
+  long passes = 1;  // of the lists on one command line
+  long starts = 1;  // of the program in one run
 };
 
 bool ReadLines(const char* path, std::vector<std::string>& lines) {
@@ -102,15 +106,19 @@ double Time(const Command& command) {
   argv.push_back(nullptr);
   struct rusage usage;
   auto start = std::chrono::steady_clock::now();
-  if (!Start(argv.data(), usage)) return -1;
+  for (long i = 0; i < command.starts; ++i) {
+    if (!Start(argv.data(), usage)) return -1;
+  }
   auto end = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(end - start).count();
 }
 
-// As many passes as it takes for a run to last `seconds`, as long as the
-// command line stays well inside the kernel's limit.
+// As many passes as it takes for a run to last `seconds`: on one command
+// line as long as it stays well inside the kernel's limit, and in as many
+// starts of the program with that line as it takes beyond.
 bool Calibrate(Command& command, double seconds) {
   command.passes = 1;
+  command.starts = 1;
   if (Time(command) < 0) return false;  // untimed: it fills the caches
   double once = Time(command);
   if (once < 0) return false;
@@ -120,11 +128,10 @@ bool Calibrate(Command& command, double seconds) {
     ++command.passes;
     if (ArgumentBytes(Words(command)) > limit) {
       --command.passes;
-      std::fprintf(stderr, "time_runs: %s: %ld passes (the command line is full), not %ld\n",
-                   command.parts[0].words[0].c_str(), command.passes, wanted);
       break;
     }
   }
+  command.starts = (wanted + command.passes - 1) / command.passes;
   return true;
 }
 
@@ -173,7 +180,8 @@ int main(int argc, char** argv) {
       std::size_t which = round % 2 == 0 ? i : commands.size() - 1 - i;
       double taken = Time(commands[which]);
       if (taken < 0) return 1;
-      std::printf("%ld %zu %ld %.6f\n", round, which, commands[which].passes, taken);
+      const Command& command = commands[which];
+      std::printf("%ld %zu %ld %.6f\n", round, which, command.passes * command.starts, taken);
     }
   }
   return 0;

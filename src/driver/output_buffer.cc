@@ -1,8 +1,10 @@
 #include "driver/output_buffer.h"
 
+#include <cassert>
 #include <cstring>
 
 char* OutputBuffer::WriteThrough(char* at, const char* text, std::size_t length, std::size_t room) {
+  assert(at >= buffer_ + fill_ && at <= limit_);
   fill_ = static_cast<std::size_t>(at - buffer_);
   while (length > 0) {
     if (fill_ == kCapacity) Flush();

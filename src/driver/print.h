@@ -8,6 +8,7 @@
 // arguments do not match its format does not compile.
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,13 +54,20 @@ constexpr bool kWritesItself<
     T, std::void_t<decltype(T::kMaxLength), decltype(std::declval<const T&>().WriteTo(nullptr))>> =
     true;
 
+// The integers that a number conversion takes: not bool, and not a plain
+// char, which is signed on some machines and unsigned on others.
 template <typename T>
-constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+constexpr bool kIsInteger =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
 
 // One conversion: "%-14s" is a left-justified field of width 14 whose
-// conversion is 's'. The length letter is 0, 'h' (the low 16 bits,
-// unsigned) or 'l' (64 bits); without one, %d is a 32-bit signed and %u,
-// %x and %X a 32-bit unsigned value. A width never cuts a longer value.
+// conversion is 's'. A number conversion takes only a type whose every
+// value it prints whole: %d a signed type, %u, %x and %X an unsigned one,
+// as printf's -Wformat has it; without a length letter a type of at most
+// 32 bits, with h one of at most 16 and with l one of at most 64. (For l,
+// -Wformat would want exactly 64 bits; a narrower value prints whole too,
+// and the compiler then writes it with the 32-bit digit loop alone.) A
+// width never cuts a longer value.
 struct Field {
   bool leftJustify = false;
   bool zeroPad = false;
@@ -143,23 +151,31 @@ constexpr std::size_t MaxLength() {
   }
 }
 
-// The room that the pieces from `first` on can take, the newline aside.
+// The room that the pieces from `first` on reserve, the newline aside: a
+// field takes its width or its value's most, whichever is more. A plain
+// text's own length is reserved as it is written.
 template <FormatText F, typename... Args>
-constexpr std::size_t RoomFrom(std::size_t first) {
+constexpr std::size_t RoomOfPieces(std::size_t first) {
   constexpr std::size_t kArgLengths[] = {MaxLength<Args>()..., 0};
   std::size_t room = 0;
   for (std::size_t i = first; i < kParsed<F>.pieceCount; ++i) {
     const Piece& piece = kParsed<F>.pieces[i];
     room += piece.length;
-    if (piece.field.conversion != 0) room += piece.field.width + kArgLengths[piece.argument];
+    if (piece.field.conversion != 0) {
+      std::size_t most = kArgLengths[piece.argument];
+      room += piece.field.width > most ? piece.field.width : most;
+    }
   }
   return room;
 }
 
-// Writes pad spaces at out. The room for Width is there, and all of it is
-// written, so that the store has a fixed size.
+// Writes pad spaces at out and returns their end. All Width spaces of the
+// field are stored, so that the store has a fixed size: those past the
+// pad, and past the reservation, fall in the output buffer's spare room.
 template <std::size_t Width>
-inline char* Pad(char* out, std::size_t pad) {
+inline char* PadStoringWidth(char* out, std::size_t pad) {
+  static_assert(Width <= OutputBuffer::kSpareRoom,
+                "Print: a field is wider than the output buffer's spare room");
   if constexpr (Width > 0) std::memset(out, ' ', Width);
   return out + pad;
 }
@@ -184,18 +200,14 @@ inline char* WriteInteger(char* at, T argument) {
   constexpr Field kField = kParsed<F>.pieces[I].field;
   std::uint64_t value = 0;
   bool negative = false;
-  if constexpr (kField.length == 'h') {
-    value = static_cast<std::uint16_t>(argument);
-  } else if constexpr (kField.conversion == 'd') {
-    std::int64_t signedValue = kField.length == 'l' ? static_cast<std::int64_t>(argument)
-                                                    : static_cast<std::int32_t>(argument);
+  if constexpr (std::is_signed_v<T>) {
+    // A signed char here is an int8_t, a number, and is taken as one.
+    std::int64_t signedValue = argument;  // NOLINT(bugprone-signed-char-misuse)
     negative = signedValue < 0;
     value = negative ? 0 - static_cast<std::uint64_t>(signedValue)
                      : static_cast<std::uint64_t>(signedValue);
-  } else if constexpr (kField.length == 'l') {
-    value = static_cast<std::uint64_t>(argument);
   } else {
-    value = static_cast<std::uint32_t>(argument);
+    value = argument;
   }
   constexpr bool kHex = kField.conversion == 'x' || kField.conversion == 'X';
   if constexpr (!kHex && (kField.width == 0 || kField.leftJustify)) {
@@ -204,18 +216,18 @@ inline char* WriteInteger(char* at, T argument) {
     if (negative) *at++ = '-';
     at = WriteDecimal(at, value);
     auto length = static_cast<std::size_t>(at - start);
-    return Pad<kField.width>(at, kField.width > length ? kField.width - length : 0);
+    return PadStoringWidth<kField.width>(at, kField.width > length ? kField.width - length : 0);
   } else {
     unsigned digits = kHex ? HexDigits(value) : DecimalDigits(value);
     std::size_t length = digits + (negative ? 1 : 0);
     std::size_t pad = kField.width > length ? kField.width - length : 0;
     constexpr bool kZeros = kField.zeroPad && !kField.leftJustify;
-    if (!kField.leftJustify && !kZeros) at = Pad<kField.width>(at, pad);
+    if (!kField.leftJustify && !kZeros) at = PadStoringWidth<kField.width>(at, pad);
     if (negative) *at++ = '-';
     if (kZeros) digits += static_cast<unsigned>(pad);
     at = kHex ? WriteHex(at, value, digits, kField.conversion == 'X')
               : WriteDecimal(at, value, digits);
-    if (kField.leftJustify) at = Pad<kField.width>(at, pad);
+    if (kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
     return at;
   }
 }
@@ -229,22 +241,23 @@ inline char* WriteText(char* at, OutputBuffer& out, const T& argument) {
     // Copied whole where the line has room; written through where not.
     std::string_view text = argument;
     std::size_t pad = kField.width > text.size() ? kField.width - text.size() : 0;
-    if (!kField.leftJustify) at = Pad<kField.width>(at, pad);
-    if (text.size() + kField.width + kRest <= out.RoomFrom(at)) {
+    if (!kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
+    if (out.ExtendLine(at, text.size() + kField.width + kRest)) {
       std::memcpy(at, text.data(), text.size());
       at += text.size();
     } else {
       at = out.WriteThrough(at, text.data(), text.size(), kField.width + kRest);
     }
-    if (kField.leftJustify) at = Pad<kField.width>(at, pad);
+    if (kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
     return at;
   } else {
     // Written in place; a right-justified one is moved over after.
     char* start = at;
     at = argument.WriteTo(at);
     std::size_t length = static_cast<std::size_t>(at - start);
+    assert(length <= T::kMaxLength);
     std::size_t pad = kField.width > length ? kField.width - length : 0;
-    if (kField.leftJustify) return Pad<kField.width>(at, pad);
+    if (kField.leftJustify) return PadStoringWidth<kField.width>(at, pad);
     if (pad > 0) {
       std::memmove(start + pad, start, length);
       std::memset(start, ' ', pad);
@@ -264,24 +277,39 @@ inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args
     if constexpr (kPiece.field.conversion == 's') {
       static_assert(kIsPlainText<T> || kWritesItself<T>,
                     "Print: a %s conversion takes a text, not a number");
-      at = WriteText<F, I, RoomFrom<F, Args...>(I + 1)>(at, out, argument);
+      at = WriteText<F, I, RoomOfPieces<F, Args...>(I + 1)>(at, out, argument);
     } else {
-      static_assert(kIsInteger<T>, "Print: a number conversion takes an integer, not a text");
-      static_assert(kPiece.field.length != 0 || sizeof(T) <= 4,
+      constexpr Field kField = kPiece.field;
+      static_assert(kIsInteger<T> || std::is_same_v<T, char>,
+                    "Print: a number conversion takes an integer, not a text");
+      static_assert(!std::is_same_v<T, char>,
+                    "Print: a number conversion takes no plain char, whose sign differs "
+                    "between machines");
+      static_assert(!kIsInteger<T> || kField.conversion != 'd' || std::is_signed_v<T>,
+                    "Print: %d takes a signed type (an unsigned one takes %u, %x or %X)");
+      static_assert(!kIsInteger<T> || kField.conversion == 'd' || std::is_unsigned_v<T>,
+                    "Print: %u, %x and %X take an unsigned type (a signed one takes %d)");
+      static_assert(!kIsInteger<T> || kField.length != 0 || sizeof(T) <= 4,
                     "Print: a 64-bit value needs the length letter l");
-      at = WriteInteger<F, I>(at, argument);
+      static_assert(!kIsInteger<T> || kField.length != 'h' || sizeof(T) <= 2,
+                    "Print: the length letter h takes a type of at most 16 bits");
+      if constexpr (kIsInteger<T>) at = WriteInteger<F, I>(at, argument);
     }
   }
   return at;
 }
 
+// Always inlined: a line's code is only fast where its arguments' values
+// are in sight (g++ 12 once kept the record's summary line out of line for
+// no more than two extra arguments, and the header dump lost 2.5%).
 template <FormatText F, typename... Args, std::size_t... I>
-inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>, const Args&... args) {
+[[gnu::always_inline]] inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>,
+                                             const Args&... args) {
   static_assert(kParsed<F>.valid,
                 "Print: the format holds a conversion that is not known, or too many of them");
   static_assert(kParsed<F>.conversionCount == sizeof...(Args),
                 "Print: the number of arguments is not the number of conversions");
-  constexpr std::size_t kRoom = RoomFrom<F, Args...>(0);
+  constexpr std::size_t kRoom = RoomOfPieces<F, Args...>(0);
   static_assert(kRoom <= OutputBuffer::kMaxLineRoom, "Print: the line may be too long");
   std::tuple<const Args&...> list(args...);
   char* at = out.BeginLine(kRoom);

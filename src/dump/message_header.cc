@@ -124,12 +124,15 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   std::uint64_t totalSize = std::uint64_t{kMessageHeaderSize} +
                             static_cast<std::uint64_t>(stringSize) + seenBySize + pathSize +
                             textBytes;
+  // Each of the first two sizes signed for %d and unsigned for %x.
   constexpr std::int32_t kHeaderSize = kMessageHeaderSize;
+  constexpr std::uint32_t kHeaderSizeHex = kMessageHeaderSize;
+  const auto stringSizeHex = static_cast<std::uint32_t>(stringSize);
   Print("   ---"_fmt);
   Print(
       "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
       "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
       "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt,
-      kHeaderSize, kHeaderSize, stringSize, stringSize, seenBys, seenBySize, seenBySize, paths,
-      pathSize, pathSize, textBytes, textBytes, totalSize, totalSize);
+      kHeaderSize, kHeaderSizeHex, stringSize, stringSizeHex, seenBys, seenBySize, seenBySize,
+      paths, pathSize, pathSize, textBytes, textBytes, totalSize, totalSize);
 }

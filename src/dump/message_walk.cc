@@ -28,7 +28,7 @@ bool PacketDumper::DumpNextMessage() {
   if (position == fileSize) return false;
   if (fileSize < 0 && AtEndOfInput()) return false;
 
-  Print("\nMessage at %ld %lXh\n"_fmt, position, position);
+  Print("\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
   if (!ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
     return Fail("Can't read message header"_fmt);
   }

@@ -1,6 +1,7 @@
 #ifndef TARNWICK_PACKET_DECIMAL_H_
 #define TARNWICK_PACKET_DECIMAL_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,8 @@ inline char* WritePair(char* out, std::uint32_t value) {
 // a table of the pairs 00 to 99, in 32-bit steps once value fits 32 bits.
 // REQUIRES: out holds `digits` bytes; digits >= DecimalDigits(value).
 inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
+  // Too few digits would take `digits` below 0, and the stores before out.
+  assert(digits >= DecimalDigits(value));
   char* end = out + digits;
   char* at = end;
   for (; value > 0xFFFFFFFFu; digits -= 2) {

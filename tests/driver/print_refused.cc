@@ -9,7 +9,8 @@
 
 void Refused(OutputBuffer& out) {
 #if CASE == 0
-  PrintLine(out, "%s %-3d %lu %hu 100%%"_fmt, "a", 1, std::uint64_t{2}, 3);
+  PrintLine(out, "%s %-3d %lu %lu %hu %hd %x %02X %-24s 100%%"_fmt, "a", 1, std::uint64_t{2}, 7u,
+            std::uint16_t{3}, std::int16_t{-4}, 5u, std::uint8_t{6}, "b");
 #elif CASE == 1
   PrintLine(out, "%s %d"_fmt, "too few");
 #elif CASE == 2
@@ -22,5 +23,19 @@ void Refused(OutputBuffer& out) {
   PrintLine(out, "%u"_fmt, std::uint64_t{1});
 #elif CASE == 6
   PrintLine(out, "%q"_fmt, 1);
+#elif CASE == 7
+  PrintLine(out, "%-200s|"_fmt, "a field wider than the spare room");
+#elif CASE == 8
+  PrintLine(out, "%hu"_fmt, std::uint32_t{70000});
+#elif CASE == 9
+  PrintLine(out, "%hd"_fmt, std::int32_t{-70000});
+#elif CASE == 10
+  PrintLine(out, "%d"_fmt, std::uint32_t{4294967295u});
+#elif CASE == 11
+  PrintLine(out, "%u"_fmt, -1);
+#elif CASE == 12
+  PrintLine(out, "%lX"_fmt, std::int64_t{-1});
+#elif CASE == 13
+  PrintLine(out, "%d"_fmt, 'a');
 #endif
 }

@@ -56,13 +56,16 @@ TEST(PrintTest, Conversions) {
   EXPECT_EQ(Format("%s|%s"_fmt, "a%d", ""), "a%d|\n");
   EXPECT_EQ(Format("%-10s|"_fmt, "MsgId:"), "MsgId:    |\n");
   EXPECT_EQ(Format("%-14s|"_fmt, "F.IsFileAttached:"), "F.IsFileAttached:|\n");
-  EXPECT_EQ(Format("%hu %hu"_fmt, std::uint16_t{65535}, 70000), "65535 4464\n");
+  EXPECT_EQ(Format("%hu %hu %hd %hd"_fmt, std::uint16_t{65535}, std::uint8_t{200},
+                   std::int16_t{-32768}, std::int16_t{32767}),
+            "65535 200 -32768 32767\n");
   EXPECT_EQ(Format("%u %u"_fmt, std::uint8_t{255}, std::uint32_t{4294967295u}), "255 4294967295\n");
-  EXPECT_EQ(Format("%d %d %x"_fmt, 43, -5, 43), "43 -5 2b\n");
+  EXPECT_EQ(Format("%d %d %x"_fmt, 43, -5, 43u), "43 -5 2b\n");
   EXPECT_EQ(Format("%-3d|%-3d|%-3d"_fmt, 1, 256, 1536), "1  |256|1536\n");
-  EXPECT_EQ(Format("%02X %02X %02X"_fmt, 0, 0x5, 0xFF), "00 05 FF\n");
+  EXPECT_EQ(Format("%02X %02X %02X"_fmt, 0u, 0x5u, 0xFFu), "00 05 FF\n");
   EXPECT_EQ(Format("%02d %02d"_fmt, 7, 31), "07 31\n");
-  EXPECT_EQ(Format("%ld %lXh"_fmt, big, big), "4294967470 1000000AEh\n");
+  EXPECT_EQ(Format("%ld %lXh"_fmt, big, static_cast<std::uint64_t>(big)),
+            "4294967470 1000000AEh\n");
   EXPECT_EQ(Format("%lu %lXh"_fmt, std::uint64_t{4294967344u}, std::uint64_t{4294967344u}),
             "4294967344 100000030h\n");
   EXPECT_EQ(Format("%lu %lX"_fmt, std::uint64_t{0}, std::uint64_t{~0ull}), "0 FFFFFFFFFFFFFFFF\n");
@@ -79,10 +82,13 @@ TEST(PrintTest, FieldsOfEveryKind) {
   EXPECT_EQ(Format("[%5s|%-5s]"_fmt, array, std::string_view("xyz", 2)), "[  abc|xy   ]\n");
   EXPECT_EQ(Format("[%8s|%-8s|%2s]"_fmt, address, address, address), "[   1:2/3|1:2/3   |1:2/3]\n");
   EXPECT_EQ(Format("[%5d|%-5d|%05d|%-05d]"_fmt, -42, -42, -42, -42), "[  -42|-42  |-0042|-42  ]\n");
-  EXPECT_EQ(Format("[%d|%d|%ld|%5x|%-4X]"_fmt, std::int32_t{-2147483647 - 1}, 0u,
+  EXPECT_EQ(Format("[%d|%d|%ld|%5x|%-4X]"_fmt, std::int32_t{-2147483647 - 1}, 0,
                    std::int64_t{-9223372036854775807 - 1}, 255u, 10u),
             "[-2147483648|0|-9223372036854775808|   ff|A   ]\n");
-  EXPECT_EQ(Format("%u %d"_fmt, std::int8_t{-1}, std::uint32_t{4294967295u}), "4294967295 -1\n");
+  // Each value whole, in the sign of its type.
+  EXPECT_EQ(Format("%u %d %d %hd"_fmt, std::uint8_t{255}, std::int8_t{-128}, std::int16_t{-1},
+                   std::int8_t{-7}),
+            "255 -128 -1 -7\n");
 }
 
 // A text longer than the buffer's room goes out whole, in order, with the
@@ -140,21 +146,39 @@ TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
       OutputBuffer& out = lines.out();
       std::string expected = FillTo(out, fill);
       std::string line = std::string(row.room - (row.several ? 1 : 0), 'L') + "\n";
-      if (row.several) {
-        char* at = out.BeginLines(row.room);
-        ASSERT_GE(out.RoomFrom(at) + 1, row.room) << row.room << " at fill " << fill;
-        line.copy(at, line.size());
-        out.EndLines(at + line.size());
-      } else {
-        char* at = out.BeginLine(row.room);
-        ASSERT_GE(out.RoomFrom(at), row.room) << row.room << " at fill " << fill;
-        line.copy(at, row.room);
-        out.EndLine(at + row.room);
-      }
+      // The buffer is asked, before anything is written, whether it holds
+      // the whole room: for BeginLines, room - 1 bytes and the newline
+      // after them, which then ends the line.
+      std::size_t text = row.room - (row.several ? 1 : 0);
+      char* at = row.several ? out.BeginLines(row.room) : out.BeginLine(row.room);
+      ASSERT_TRUE(out.ExtendLine(at, text)) << row.room << " at fill " << fill;
+      line.copy(at, text);
+      out.EndLine(at + text);
       PrintLine(out, "after"_fmt);
       ASSERT_EQ(lines.Text(), expected + line + "after\n") << row.room << " at fill " << fill;
     }
   }
+}
+
+// A left-justified field stores its whole width after the value, past
+// what the line reserved: at the buffer's very end that store falls in the
+// buffer's spare room, and only the field's bytes go out.
+TEST(PrintTest, WideFieldAtTheBuffersEnd) {
+  Lines lines;
+  std::size_t room = 100;  // "%-100ld": the width is more than the value's 21
+  std::size_t filler = OutputBuffer::kCapacity - (room + 1);
+  for (std::size_t left = filler; left > 0;) {
+    std::size_t take = left < OutputBuffer::kMaxLineRoom ? left : OutputBuffer::kMaxLineRoom;
+    char* at = lines.out().BeginLines(take);
+    std::memset(at, 'f', take);
+    lines.out().EndLines(at + take);
+    left -= take;
+  }
+  PrintLine(lines.out(), "%-100ld"_fmt, std::int64_t{-9223372036854775807 - 1});
+  PrintLine(lines.out(), "%-3d|"_fmt, 5);
+  std::string expected(filler, 'f');
+  expected += "-9223372036854775808" + std::string(80, ' ') + "\n5  |\n";
+  EXPECT_EQ(lines.Text(), expected);
 }
 
 }  // namespace

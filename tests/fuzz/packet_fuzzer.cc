@@ -7,6 +7,12 @@
 
 #include "dump_invariants.h"
 
+// The fuzz build runs the asserts of the code it drives, as the tests of
+// the sanitizer build do.
+#if defined(NDEBUG) && defined(TARNWICK_ASSERTS_EXPECTED)
+#error "the fuzz target is built to run its asserts, but NDEBUG is set"
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::Dump plain = fuzz_support::DumpBytes(data, size, false);
   fuzz_support::Dump withText = fuzz_support::DumpBytes(data, size, true);
