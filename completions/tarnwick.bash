@@ -11,9 +11,15 @@ _tarnwick() {
     mapfile -t COMPREPLY < <(compgen -W '-t -t-' -- "$cur")
     return 0
   fi
+  # The folders come from compgen itself, which expands a leading ~ as the
+  # names are matched: a test of the name as written would not.
   local packets=() folders=() others=() name
+  local -A folder=()
   while IFS= read -r name; do
-    if [[ -d $name ]]; then
+    folder[$name]=1
+  done < <(compgen -d -- "$cur")
+  while IFS= read -r name; do
+    if [[ -n ${folder[$name]+set} ]]; then
       folders+=("$name")
     elif [[ $name == *.pkt || $name == *.PKT ]]; then
       packets+=("$name")

@@ -17,7 +17,10 @@ using test_support::TempDir;
 // The candidates for the words of a command line, the last one being
 // completed, one a line in the order offered.
 std::string Complete(const TempDir& dir, const std::vector<std::string>& words) {
-  std::string script = "source '" TARNWICK_SOURCE_DIR
+  // The folder is home as well, for the names that begin with ~/.
+  std::string script = "HOME='" + dir.path() +
+                       "'\n"
+                       "source '" TARNWICK_SOURCE_DIR
                        "/completions/tarnwick.bash'\n"
                        "COMP_WORDS=(";
   for (const std::string& word : words) script += " '" + word + "'";
@@ -52,6 +55,9 @@ TEST(CompletionTest, SwitchesPacketsFirstAndEverythingReachable) {
       {{"tarnwick", "-t", "a"}, "a.pkt\napkt\n"},
       {{"tarnwick", "a.pkt", "n"}, "notes.txt\n"},
       {{"tarnwick", "sub/"}, "sub/inner.pkt\n"},
+      // Under ~ as anywhere else.
+      {{"tarnwick", "~/"}, "~/B.PKT\n~/a.pkt\n~/my packet.pkt\n~/sub\n~/apkt\n~/notes.txt\n"},
+      {{"tarnwick", "~/s"}, "~/sub\n"},
       {{"tarnwick", "x"}, "\n"},
   };
   for (const Row& row : rows) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "driver/print.h"
+#include "dump/escape.h"
 #include "packet/format.h"
 
 // Exit statuses of a run.
@@ -62,8 +63,9 @@ class PacketDumper {
   bool OpenPacket(const PathChar* path);
   void ClosePacket();
   // A name from the command line as it is printed: the bytes as given, or on
-  // Windows the name in the form the output shows. Valid until the next call.
-  const char* ShownName(const PathChar* name);
+  // Windows the name in the form the output shows, each byte below 0x20
+  // escaped. Valid until the next call.
+  EscapedName ShownName(const PathChar* name);
 
   // Exact-count reads from the open packet; they print nothing. ReadInPlace
   // is the one read: it adds the whole count to position, whether or not the

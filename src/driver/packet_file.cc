@@ -105,7 +105,7 @@ UINT NameCodePage() {
 }  // namespace
 
 #ifdef _WIN32
-const char* PacketDumper::ShownName(const wchar_t* name) {
+EscapedName PacketDumper::ShownName(const wchar_t* name) {
   UINT codePage = NameCodePage();
   int size = static_cast<int>(sizeof(shownName));
   int converted = 0;
@@ -120,15 +120,16 @@ const char* PacketDumper::ShownName(const wchar_t* name) {
     // surrogate, which no keyboard gives, becomes U+FFFD in UTF-8.
     converted = WideCharToMultiByte(codePage, 0, name, -1, shownName, size, nullptr, nullptr);
   }
-  if (converted == 0) shownName[0] = '\0';
-  return shownName;
+  // The count includes the terminating zero.
+  std::size_t length = converted > 0 ? static_cast<std::size_t>(converted) - 1 : 0;
+  return EscapedName{std::string_view(shownName, length)};
 }
 #else
-const char* PacketDumper::ShownName(const char* name) { return name; }
+EscapedName PacketDumper::ShownName(const char* name) { return EscapedName{name}; }
 #endif
 
 void PacketDumper::DumpPacket(const PathChar* path) {
-  const char* shown = ShownName(path);
+  EscapedName shown = ShownName(path);
   if (!OpenPacket(path)) {
     Print("\nCan't open file %s\n"_fmt, shown);
     failed = true;

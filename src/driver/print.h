@@ -43,7 +43,10 @@ namespace print_detail {
 // std::string_view (a literal, a zero-terminated const char*), copied whole;
 // or a value that writes itself: a type with a constant kMaxLength, the most
 // it writes, and char* WriteTo(char* out) const, which writes it at out and
-// returns the end.
+// returns the end; or a text of any length that writes itself through the
+// buffer, without a width: char* WriteTo(OutputBuffer& out, char* at,
+// std::size_t room) const writes it at at and returns where the line goes
+// on, with room for room more bytes there.
 template <typename T>
 constexpr bool kIsPlainText = std::is_convertible_v<const T&, std::string_view>;
 
@@ -52,6 +55,13 @@ constexpr bool kWritesItself = false;
 template <typename T>
 constexpr bool kWritesItself<
     T, std::void_t<decltype(T::kMaxLength), decltype(std::declval<const T&>().WriteTo(nullptr))>> =
+    true;
+
+template <typename T, typename = void>
+constexpr bool kWritesThrough = false;
+template <typename T>
+constexpr bool kWritesThrough<T, std::void_t<decltype(std::declval<const T&>().WriteTo(
+                                     std::declval<OutputBuffer&>(), nullptr, std::size_t{0}))>> =
     true;
 
 // The integers that a number conversion takes: not bool, and not a plain
@@ -139,7 +149,7 @@ template <FormatText F>
 inline constexpr ParsedFormat kParsed = Parse(F);
 
 // The most that a value of type T can write, its field's padding aside. A
-// plain text counts 0 here: its length is checked as it is written.
+// text of any length counts 0 here: its length is checked as it is written.
 template <typename T>
 constexpr std::size_t MaxLength() {
   if constexpr (kWritesItself<T>) {
@@ -250,6 +260,9 @@ inline char* WriteText(char* at, OutputBuffer& out, const T& argument) {
     }
     if (kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
     return at;
+  } else if constexpr (kWritesThrough<T>) {
+    static_assert(kField.width == 0, "Print: a text of any length takes no width");
+    return argument.WriteTo(out, at, kRest);
   } else {
     // Written in place; a right-justified one is moved over after.
     char* start = at;
@@ -275,7 +288,7 @@ inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args
     const auto& argument = std::get<kPiece.argument>(args);
     using T = std::remove_cv_t<std::remove_reference_t<decltype(argument)>>;
     if constexpr (kPiece.field.conversion == 's') {
-      static_assert(kIsPlainText<T> || kWritesItself<T>,
+      static_assert(kIsPlainText<T> || kWritesItself<T> || kWritesThrough<T>,
                     "Print: a %s conversion takes a text, not a number");
       at = WriteText<F, I, RoomOfPieces<F, Args...>(I + 1)>(at, out, argument);
     } else {

@@ -48,3 +48,26 @@ char* EscapedText::WriteTo(char* out) const {
   }
   return out;
 }
+
+// Each run of bytes that need no escape is copied as a plain text is: in
+// place where the line has room for it and for what follows, else through
+// the buffer in blocks. What follows a run is the escape of the control
+// byte that ends it, if one does, and the rest of the line.
+char* EscapedName::WriteTo(OutputBuffer& out, char* at, std::size_t room) const {
+  const char* next = bytes.data();
+  const char* end = next + bytes.size();
+  while (next != end) {
+    const char* run = next;
+    while (next != end && !IsControlByte(static_cast<unsigned char>(*next))) ++next;
+    auto length = static_cast<std::size_t>(next - run);
+    std::size_t after = room + (next != end ? kEscapeLength : 0);
+    if (out.ExtendLine(at, length + after)) {
+      std::memcpy(at, run, length);
+      at += length;
+    } else {
+      at = out.WriteThrough(at, run, length, after);
+    }
+    if (next != end) at = AppendEscape(at, static_cast<unsigned char>(*next++));
+  }
+  return at;
+}

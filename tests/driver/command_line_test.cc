@@ -38,6 +38,9 @@ using test_support::TempDir;
 const std::string kUsage =
     "\nUsage: tarnwick [-t] pktname pktname ...\n   -t  Print message text\n\n";
 
+// A packet name with ESC, LF, TAB and CR in it.
+const char kControlName[] = "e\x1b[2J\nForged\tline\r.pkt";
+
 // a.pkt: one record; h.pkt: a header and no record.
 std::string DumpA(bool text) {
   return Reading("a.pkt") + kHeaderBlock + MessageAt("126 7Eh") + kRecordBlock + kRecordLists +
@@ -99,6 +102,21 @@ const Case kCases[] = {
      {"empty.pkt"},
      Reading("empty.pkt") + "Can't read packet header\n",
      1},
+    // A name's bytes below 0x20 are shown with the escapes of packet text,
+    // so that no name can clear the screen or forge a line; all others,
+    // 0x7F and UTF-8 included, as they are.
+    {"ControlBytesInAPacketName",
+     {kControlName},
+     Reading("e<27>[2J<nl>Forged<09>line<cr>.pkt") + kHeaderBlock,
+     0},
+    {"ControlBytesInAMissingName",
+     {"\x01\x1f \x7f\xc3\xa9\x1b[2J\n\r\t.pkt"},
+     "\nCan't open file <01><31> \x7f\xc3\xa9<27>[2J<nl><cr><09>.pkt\n\n",
+     1},
+    {"ControlBytesInAnUnknownSwitch",
+     {"-\x1b[31mred", "-\n"},
+     "\nUnknown switch: -<27>[31mred\n\nUnknown switch: -<nl>\n",
+     2},
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {
@@ -108,6 +126,7 @@ class CommandLineTest : public testing::TestWithParam<Case> {
     dir_.Write("cut.pkt", EncodePacket(Header(), {Record()}).substr(0, 126 + 61 + 20));
     dir_.Write("h.pkt", EncodePacket(Header(), {}));
     dir_.Write("empty.pkt", "");
+    dir_.Write(kControlName, EncodePacket(Header(), {}));
     mkdir((dir_.path() + "/dir").c_str(), 0700);
   }
   TempDir dir_;
@@ -127,6 +146,30 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Run, CommandLineTest, testing::ValuesIn(kCases), CaseName);
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += piece;
+  return repeated;
+}
+
+// Names longer than a line's room, and escaped ones longer than the whole
+// output buffer, are written whole, escapes and all, and the lines after
+// them follow.
+TEST(LongNameTest, WrittenWholeAndEscaped) {
+  TempDir dir;
+  dir.Write("h.pkt", EncodePacket(Header(), {}));
+  const std::string kMixed = Repeat("\x1bxy\n\r\tz", 14285);  // 99,995 bytes
+  const std::string kPlain(100000, 'n');
+  const std::string kControls(100000, '\x1f');
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult result = RunTarnwick({"-" + kMixed, "-" + kPlain, kControls, "h.pkt"}, options);
+  EXPECT_EQ(result.out, kBanner + ("\nUnknown switch: -" + Repeat("<27>xy<nl><cr><09>z", 14285)) +
+                            "\n\nUnknown switch: -" + kPlain + "\n\nCan't open file " +
+                            Repeat("<31>", 100000) + "\n\n" + Reading("h.pkt") + kHeaderBlock);
+  EXPECT_EQ(result.status, 1);
+}
 
 TEST(OutputTest, UnwritableOutputFailsTheRun) {
   TempDir dir;
