@@ -94,8 +94,9 @@ class OutputBuffer {
   std::FILE* stream_;
   bool lost_ = false;
   std::size_t fill_ = 0;
-  // The end of the current reservation, newline aside.
-  const char* limit_ = buffer_;
+  // The end of the current reservation, newline aside; kept only where
+  // asserts are on.
+  [[maybe_unused]] const char* limit_ = buffer_;
   char buffer_[kCapacity + kSpareRoom];
 };
 
