@@ -52,9 +52,12 @@ const std::string kDumpH = Reading("h.pkt") + kHeaderBlock;
 const std::string kDumpCut = Reading("cut.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
                              kRecordBlock + "\nSeenBys:\nError reading address list\n";
 
+#ifndef TARNWICK_WINE_PROGRAM
 // A switch of 100,000 characters: far more than a line's room, and three
-// of them more than the output buffer holds.
+// of them more than the output buffer holds. (A Windows command line holds
+// at most 32767 characters.)
 std::string LongSwitch(char letter) { return "-" + std::string(99999, letter); }
+#endif
 
 struct Case {
   const char* name;
