@@ -16,6 +16,8 @@ class OutputBuffer {
   static constexpr std::size_t kCapacity = std::size_t{256} * 1024;
   // The most room that one BeginLine may ask for.
   static constexpr std::size_t kMaxLineRoom = std::size_t{8} * 1024;
+  // Bytes after every reservation that a writer may store into as scratch, never written out.
+  static constexpr std::size_t kSpareRoom = 128;
 
   explicit OutputBuffer(std::FILE* stream) : stream_(stream) {}
   OutputBuffer(const OutputBuffer&) = delete;
