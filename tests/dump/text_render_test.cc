@@ -258,7 +258,12 @@ const Kernels kEveryKernel[] = {
 // the sanitizer build.
 TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
   std::vector<std::string> chunks = RandomChunks();
-  chunks.push_back(Rep('x', 85) + "\x07");
+  // Lines that end near the breaks, at a CR or at a space just before one.
+  for (int fill = 60; fill <= 90; ++fill) {
+    for (const char* end : {"\r", "\rc", "\r\nc", " \rc", " b\rc", "b \rc", "\x07"}) {
+      chunks.push_back(Rep('x', fill) + end);
+    }
+  }
   chunks.push_back(Rep('a', 69) + "\r" + Rep('b', 69) + " \r");
   chunks.push_back(Rep('\r', kTextChunkSize));
   for (const Kernels& kernels : kEveryKernel) {
