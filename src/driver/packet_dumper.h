@@ -35,13 +35,14 @@ class TextChunkLength {
 constexpr std::size_t kReadAheadSize = std::size_t{256} * 1024;
 // Bytes after the read-ahead buffer's end that no read fills, so that a
 // block copy or a 16-byte load from anywhere in the buffer may read past
-// the end of what it needs. What they hold means nothing.
+// the end of what it needs. What they hold means nothing: they stay zero,
+// as the rest of the buffer is until a read fills it.
 constexpr std::size_t kReadSpare = 128;
 // The most bytes that a refill is asked to have in the buffer at once: the
 // six strings of a record, each a length byte and up to 255 bytes, held
 // while the last is read. Every other read is a text chunk or less.
 constexpr std::size_t kMaxHeldRead = kStringCount * (1 + 255);
-static_assert(kTextChunkSize <= kMaxHeldRead, "a text chunk is the largest read but the strings");
+static_assert(kTextChunkSize <= kMaxHeldRead, "no text chunk is larger than the held strings");
 // The boundary that every read into the read-ahead buffer starts on, for
 // the system's copy into it.
 constexpr std::size_t kReadAlignment = 64;
@@ -93,10 +94,11 @@ class PacketDumper {
   // read succeeds, and keeps reading until it has count bytes, the end of
   // the input or an error. It leaves the bytes in the read-ahead buffer and
   // returns where they are, valid until the next read, with kReadSpare
-  // bytes after them that may be read; null when the read falls short. ReadBytes copies them out.
-  // ReadStrings reads the six strings of a record, each a length byte and that many bytes, in
-  // order, and stops at the first that falls short; it leaves all six where the read-ahead buffer
-  // holds them, valid until the next read.
+  // bytes after them that may be read; null when the read falls short.
+  // ReadBytes copies them out. ReadStrings reads the six strings of a
+  // record, each a length byte and that many bytes, in order, and stops at
+  // the first that falls short; it leaves all six where the read-ahead
+  // buffer holds them, valid until the next read.
   const unsigned char* ReadInPlace(std::int32_t count) {
     position += count;
     std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;

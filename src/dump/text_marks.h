@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,13 +19,12 @@ constexpr bool kHaveSse2 = true;
 constexpr bool kHaveSse2 = false;
 #endif
 
-// How many bytes past the last one that a kernel here looks at it may read:
-// a group of marks is 64 bytes, the space search 16. The bytes read there
-// mean nothing: they must be there, whatever they hold.
-constexpr std::size_t kMarkGroup = 64;  // one word of marks
+// A kernel here may read past the last byte it is asked about: the marks
+// by up to a group of 64 bytes, the search for a space by up to its block
+// of 16. What those bytes hold does not matter, but they must be there.
+constexpr std::size_t kMarkGroup = std::numeric_limits<std::uint64_t>::digits;  // a word of marks
 constexpr std::size_t kSpaceBlock = 16;
 constexpr std::size_t kMarksReadPast = kMarkGroup;
-static_assert(kMarkGroup == 64, "a group's marks are the bits of one std::uint64_t");
 static_assert(kSpaceBlock <= kMarksReadPast, "a space search reads within a group's reach");
 
 // The control bytes of a chunk of up to kMaxBytes bytes, the bytes a line
@@ -41,7 +41,7 @@ struct TextMarks {
 
 namespace text_marks_detail {
 
-// Marks 64 bytes at a time into one word, with Mark64(bytes). The last
+// Marks a group of bytes at a time into one word, with Mark64(bytes). The last
 // group, partial or empty, is marked from the bytes as they are, and the
 // bits past the chunk cleared; then the end mark is set.
 // REQUIRES: kMarksReadPast bytes after the chunk may be read.
@@ -60,7 +60,7 @@ inline void MarkGroups(const unsigned char* bytes, std::size_t length, TextMarks
 
 inline std::uint64_t Mark64Portable(const unsigned char* bytes) {
   std::uint64_t control = 0;
-  for (unsigned i = 0; i < 64; ++i) control |= std::uint64_t{bytes[i] < 0x20} << i;
+  for (std::size_t i = 0; i < kMarkGroup; ++i) control |= std::uint64_t{bytes[i] < 0x20} << i;
   return control;
 }
 
@@ -68,7 +68,7 @@ inline std::uint64_t Mark64Portable(const unsigned char* bytes) {
 inline std::uint64_t Mark64Sse2(const unsigned char* bytes) {
   const __m128i toTopBit = _mm_set1_epi8(0x60);
   std::uint64_t notControl = 0;
-  for (unsigned i = 0; i < 64; i += 16) {
+  for (std::size_t i = 0; i < kMarkGroup; i += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     // Plus 0x60, saturated at 0xFF, a byte has its top bit set where it
     // is 0x20 or more.
