@@ -325,7 +325,8 @@ TEST(TextMarksTest, KernelsFindTheControlBytesAndSpaces) {
       std::string bytes;
       for (std::size_t i = 0; i < length; ++i) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        bytes.push_back(static_cast<char>(kBytes[(state >> 33) % kBytes.size()]));
+        bytes.push_back(
+            static_cast<char>(kBytes[static_cast<std::size_t>(state >> 33) % kBytes.size()]));
       }
       SparedChunk spared(bytes, kMarksReadPast);
       const unsigned char* chunk = spared.bytes();
