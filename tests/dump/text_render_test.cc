@@ -252,13 +252,14 @@ const Kernels kEveryKernel[] = {
 #endif
 };
 
-// Each renderer against the rules, on the random chunks and the table's.
+// Each renderer against the rules, on the random chunks and on lines that
+// end near the breaks.
 // The lines are built in memory of exactly the room a renderer asks for and
 // the spare room it may store into, so that a store further on is caught by
 // the sanitizer build.
 TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
   std::vector<std::string> chunks = RandomChunks();
-  // Lines that end near the breaks, at a CR or at a space just before one.
+  // Lines that end at a CR, a space or another control byte near the breaks.
   for (int fill = 60; fill <= 90; ++fill) {
     for (const char* end : {"\r", "\rc", "\r\nc", " \rc", " b\rc", "b \rc", "\x07"}) {
       chunks.push_back(Rep('x', fill) + end);
@@ -295,7 +296,7 @@ TEST(TextRenderDeathTest, ChecksStopCallsOutsideTheirBounds) {
 #else
   std::string longest(kTextChunkSize + 1, 'x');
   SparedChunk spared(longest, InUse::kReadPast);
-  std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast + 8]);
+  std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
   EXPECT_DEATH(InUse::RenderLines(spared.bytes(), longest.size(), lines.get()),
                "length <= kMaxBytes");
 #if defined(__SSE2__)
