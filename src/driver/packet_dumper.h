@@ -16,10 +16,34 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;  // a packet failed, or output was lost
 constexpr int kExitUsage = 2;    // no arguments, or an unknown switch
 
-constexpr std::int32_t kTextChunkSize = 1000;
+// A message's text is read and rendered in chunks of this many bytes, the
+// last one shorter.
+constexpr std::size_t kTextChunkSize = 1000;
+
+// The length of the next chunk of a text with `left` bytes to come: no
+// longer than a chunk, whatever is left.
+class TextChunkLength {
+ public:
+  explicit constexpr TextChunkLength(std::uint32_t left)
+      : value_(left < kTextChunkSize ? left : std::uint32_t{kTextChunkSize}) {}
+  constexpr std::uint32_t value() const { return value_; }
+
+ private:
+  std::uint32_t value_;
+};
 
 // How much of a packet is read at a time, where it is a regular file.
 constexpr std::size_t kReadAheadSize = std::size_t{256} * 1024;
+// Bytes after the read-ahead buffer's end that no read fills, so that a
+// block copy or a 16-byte load from anywhere in the buffer may read past
+// the end of what it needs. What they hold means nothing: they stay zero,
+// as the rest of the buffer is until a read fills it.
+constexpr std::size_t kReadSpare = 128;
+// The most bytes that a refill is asked to have in the buffer at once: the
+// six strings of a record, each a length byte and up to 255 bytes, held
+// while the last is read. Every other read is a text chunk or less.
+constexpr std::size_t kMaxHeldRead = kStringCount * (1 + 255);
+static_assert(kTextChunkSize <= kMaxHeldRead, "no text chunk is larger than the held strings");
 // The boundary that every read into the read-ahead buffer starts on, for
 // the system's copy into it.
 constexpr std::size_t kReadAlignment = 64;
@@ -71,11 +95,12 @@ class PacketDumper {
   // is the one read: it adds the whole count to position, whether or not the
   // read succeeds, and keeps reading until it has count bytes, the end of
   // the input or an error. It leaves the bytes in the read-ahead buffer and
-  // returns where they are, valid until the next read; null when the read
-  // falls short. ReadBytes copies them out. ReadStrings reads the six
-  // strings of a record, each a length byte and that many bytes, in order,
-  // and stops at the first that falls short; it leaves all six where the
-  // read-ahead buffer holds them, valid until the next read.
+  // returns where they are, valid until the next read, with kReadSpare
+  // bytes after them that may be read; null when the read falls short.
+  // ReadBytes copies them out. ReadStrings reads the six strings of a
+  // record, each a length byte and that many bytes, in order, and stops at
+  // the first that falls short; it leaves all six where the read-ahead
+  // buffer holds them, valid until the next read.
   const unsigned char* ReadInPlace(std::int32_t count) {
     position += count;
     std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -106,7 +131,7 @@ class PacketDumper {
   bool DumpAddressList(std::string_view label, std::uint16_t count);
   bool DumpMessageText();
   void PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings);
-  void RenderTextChunk(const unsigned char* chunk, std::uint32_t length);
+  void RenderTextChunk(const unsigned char* chunk, TextChunkLength length);
 
   // Writes one line: the format, one of the program's literals with the
   // suffix _fmt, with its arguments, then a newline.
@@ -127,7 +152,8 @@ class PacketDumper {
   // the input ends or fails first. Before each read from an input that is
   // not a regular file, which may wait for its writer, the output so far is
   // flushed. Under exactReads it asks for no byte beyond count.
-  // REQUIRES: fewer than count are there.
+  // REQUIRES: fewer than count are there, and count together with the
+  // bytes held before inStart is at most kMaxHeldRead.
   bool Fill(std::size_t count);
   // True when a record start finds no byte left in the input.
   bool AtEndOfInput();
@@ -155,7 +181,7 @@ class PacketDumper {
   std::size_t heldStart = 0;
   bool inputEnded = false;
   bool exactReads = false;
-  alignas(kReadAlignment) unsigned char inBuffer[kReadAheadSize];
+  alignas(kReadAlignment) unsigned char inBuffer[kReadAheadSize + kReadSpare] = {};
 #ifdef _WIN32
   // A name converted for printing: at most 32767 UTF-16 units, each of
   // which takes at most 4 bytes in any code page.

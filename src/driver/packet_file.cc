@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -167,12 +168,19 @@ void PacketDumper::ClosePacket() {
   handle = -1;
 }
 
+// The bytes kept, moved to end on an alignment boundary, and the rest of
+// the largest read leave room for every read that Fill makes: it never asks
+// for 0 bytes, which would look like the end of the input.
+static_assert(kReadAlignment - 1 + kMaxHeldRead <= kReadAheadSize,
+              "the largest read fits after the bytes a refill keeps");
+
 bool PacketDumper::Fill(std::size_t count) {
-  if (inputEnded) return false;
   // The bytes kept are moved to the start of the buffer so that they end
   // on a kReadAlignment boundary: each read then lands on one, and so, in a
   // regular file, does the offset it reads from.
   std::size_t from = holding ? heldStart : inStart;
+  assert(inEnd - inStart < count && inStart - from + count <= kMaxHeldRead);
+  if (inputEnded) return false;
   std::size_t kept = inEnd - from;
   std::size_t to = (kReadAlignment - kept % kReadAlignment) % kReadAlignment;
   if (from != to) {
@@ -183,7 +191,7 @@ bool PacketDumper::Fill(std::size_t count) {
   }
   while (inEnd - inStart < count) {
     if (fileSize < 0) out.Flush();
-    std::size_t room = exactReads ? count - (inEnd - inStart) : sizeof(inBuffer) - inEnd;
+    std::size_t room = exactReads ? count - (inEnd - inStart) : kReadAheadSize - inEnd;
     long got = ReadSome(handle, inBuffer + inEnd, room);
     if (got <= 0) {
       inputEnded = true;

@@ -60,14 +60,12 @@ bool PacketDumper::DumpMessageText() {
   if (printText) Print("\nMessage text:\n"_fmt);
   std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
   while (left > 0 && !out.Lost()) {
-    std::uint32_t chunk = left < static_cast<std::uint32_t>(kTextChunkSize)
-                              ? left
-                              : static_cast<std::uint32_t>(kTextChunkSize);
+    TextChunkLength chunk(left);
     // The chunk is rendered where the read-ahead buffer holds it.
-    const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(chunk));
+    const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(chunk.value()));
     if (bytes == nullptr) return Fail("Error reading message text"_fmt);
     if (printText) RenderTextChunk(bytes, chunk);
-    left -= chunk;
+    left -= chunk.value();
   }
   return true;
 }

@@ -2,46 +2,65 @@
 #define TARNWICK_DUMP_TEXT_MARKS_H_
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// The control bytes of one text chunk, the bytes a line of text mostly ends
-// at: bit i of control is set where byte i is below 0x20. Bit `length` is
-// set too, one past the chunk, so that a search for the next mark always
-// finds one. The word after the one that holds it is clear: it may be
-// read, but no bit after the end mark is taken.
-constexpr std::size_t kMaxMarkedBytes = 1000;
-constexpr std::size_t kMarkWords = (kMaxMarkedBytes + 1 + 63) / 64;
+// Whether the SSE2 kernels below are built: on every x86-64 processor, and
+// wherever the compiler is told the processor has them.
+#if defined(__SSE2__)
+constexpr bool kHaveSse2 = true;
+#else
+constexpr bool kHaveSse2 = false;
+#endif
 
+// A kernel here may read past the last byte it is asked about: the marks
+// by up to a group of 64 bytes, the search for a space by up to its block
+// of 16. What those bytes hold does not matter, but they must be there.
+constexpr std::size_t kMarkGroup = std::numeric_limits<std::uint64_t>::digits;  // a word of marks
+constexpr std::size_t kSpaceBlock = 16;
+constexpr std::size_t kMarksReadPast = kMarkGroup;
+static_assert(kSpaceBlock <= kMarksReadPast, "a space search reads within a group's reach");
+
+// The control bytes of a chunk of up to kMaxBytes bytes, the bytes a line
+// of text mostly ends at: bit i of control is set where byte i is below
+// 0x20. Bit `length` is set too, one past the chunk: the end mark, which a
+// search for the next mark always finds. The bits after it are clear, and
+// so is the word after the one that holds it.
+template <std::size_t kMaxBytes>
 struct TextMarks {
-  std::uint64_t control[kMarkWords + 1];  // and a clear word after the end mark's
+  static constexpr std::size_t kWords = (kMaxBytes + 1 + kMarkGroup - 1) / kMarkGroup;
+  std::size_t length;
+  std::uint64_t control[kWords + 1];  // and a clear word after the end mark's
 };
 
 namespace text_marks_detail {
 
-// Marks 64 bytes at a time into one word, with Mark64(bytes).
-// The last, partial group is marked from a copy padded with letters, so
-// that nothing beyond the chunk is read; then the end mark is set.
-template <typename Mark64>
-inline void MarkGroups(const unsigned char* bytes, std::size_t length, TextMarks* marks,
+// Marks a group of bytes at a time into one word, with Mark64(bytes). The last
+// group, partial or empty, is marked from the bytes as they are, and the
+// bits past the chunk cleared; then the end mark is set.
+// REQUIRES: kMarksReadPast bytes after the chunk may be read.
+template <std::size_t kMaxBytes, typename Mark64>
+inline void MarkGroups(const unsigned char* bytes, std::size_t length, TextMarks<kMaxBytes>* marks,
                        Mark64 mark64) {
+  assert(length <= kMaxBytes);
+  marks->length = length;
   std::size_t i = 0;
-  for (; i + 64 <= length; i += 64) marks->control[i / 64] = mark64(bytes + i);
-  unsigned char tail[64];
-  std::memset(tail, 'a', sizeof(tail));
-  std::memcpy(tail, bytes + i, length - i);
-  marks->control[i / 64] = mark64(tail) | std::uint64_t{1} << (length % 64);
-  marks->control[i / 64 + 1] = 0;
+  for (; i + kMarkGroup <= length; i += kMarkGroup)
+    marks->control[i / kMarkGroup] = mark64(bytes + i);
+  std::uint64_t endMark = std::uint64_t{1} << (length % kMarkGroup);
+  marks->control[i / kMarkGroup] = (mark64(bytes + i) & (endMark - 1)) | endMark;
+  marks->control[i / kMarkGroup + 1] = 0;
 }
 
 inline std::uint64_t Mark64Portable(const unsigned char* bytes) {
   std::uint64_t control = 0;
-  for (unsigned i = 0; i < 64; ++i) control |= std::uint64_t{bytes[i] < 0x20} << i;
+  for (std::size_t i = 0; i < kMarkGroup; ++i) control |= std::uint64_t{bytes[i] < 0x20} << i;
   return control;
 }
 
@@ -49,7 +68,7 @@ inline std::uint64_t Mark64Portable(const unsigned char* bytes) {
 inline std::uint64_t Mark64Sse2(const unsigned char* bytes) {
   const __m128i toTopBit = _mm_set1_epi8(0x60);
   std::uint64_t notControl = 0;
-  for (unsigned i = 0; i < 64; i += 16) {
+  for (std::size_t i = 0; i < kMarkGroup; i += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     // Plus 0x60, saturated at 0xFF, a byte has its top bit set where it
     // is 0x20 or more.
@@ -63,48 +82,60 @@ inline std::uint64_t Mark64Sse2(const unsigned char* bytes) {
 }  // namespace text_marks_detail
 
 // The marks, a byte at a time: the plain path, for any processor.
-inline void MarkTextPortable(const unsigned char* bytes, std::size_t length, TextMarks* marks) {
+template <std::size_t kMaxBytes>
+inline void MarkTextPortable(const unsigned char* bytes, std::size_t length,
+                             TextMarks<kMaxBytes>* marks) {
   text_marks_detail::MarkGroups(bytes, length, marks, text_marks_detail::Mark64Portable);
 }
 
 #if defined(__SSE2__)
 // The same marks, sixteen bytes at a time.
-inline void MarkTextSse2(const unsigned char* bytes, std::size_t length, TextMarks* marks) {
+template <std::size_t kMaxBytes>
+inline void MarkTextSse2(const unsigned char* bytes, std::size_t length,
+                         TextMarks<kMaxBytes>* marks) {
   text_marks_detail::MarkGroups(bytes, length, marks, text_marks_detail::Mark64Sse2);
 }
 #endif
-
-// REQUIRES: length is at most kMaxMarkedBytes.
-inline void MarkText(const unsigned char* bytes, std::size_t length, TextMarks* marks) {
-#if defined(__SSE2__)
-  MarkTextSse2(bytes, length, marks);
-#else
-  MarkTextPortable(bytes, length, marks);
-#endif
-}
 
 // The marks of a chunk, taken one at a time in order: each Take() gives
 // the index of the next. A step clears the lowest set bit of the word at
 // hand, so that no step waits on the index the one before it gave. The
 // next mark is most often in the word at hand or the one after it; which
 // of the two is chosen by masks, not by a branch, and only a longer gap
-// loops.
-// REQUIRES: the end mark has not been taken.
+// loops. The end mark absorbs: every Take() after it gives the chunk's
+// length again, and reads no word past the clear one after the end mark's.
+template <std::size_t kMaxBytes>
 class MarkCursor {
  public:
-  explicit MarkCursor(const TextMarks& marks) : words_(marks.control), left_(words_[0]) {}
+  explicit MarkCursor(const TextMarks<kMaxBytes>& marks)
+      : words_(marks.control),
+        endWord_(marks.length / kMarkGroup),
+        endMark_(std::uint64_t{1} << (marks.length % kMarkGroup)),
+        left_(words_[0]) {}
   std::size_t Take() {
     std::uint64_t inThisWord = left_ != 0 ? ~std::uint64_t{0} : 0;
     std::uint64_t bits = left_ | (words_[word_ + 1] & ~inThisWord);
     word_ += static_cast<std::size_t>(inThisWord + 1);  // 0 or 1
-    while (bits == 0) bits = words_[++word_];
-    std::size_t at = word_ * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    while (bits == 0) bits = NextWord();
+    std::size_t at = word_ * kMarkGroup + static_cast<std::size_t>(std::countr_zero(bits));
     left_ = bits & (bits - 1);
     return at;
   }
 
  private:
+  // The word after the one at hand, where that one holds no mark left;
+  // past the end mark's, the end mark again.
+  std::uint64_t NextWord() {
+    if (word_ > endWord_) {
+      word_ = endWord_;
+      return endMark_;
+    }
+    return words_[++word_];
+  }
+
   const std::uint64_t* words_;
+  std::size_t endWord_;
+  std::uint64_t endMark_;
   std::size_t word_ = 0;
   std::uint64_t left_;  // the bits of words_[word_] not yet taken
 };
@@ -117,18 +148,19 @@ inline std::size_t FirstSpacePortable(const unsigned char* bytes, std::size_t co
   return at;
 }
 
-// The same, with the sixteen bytes from bytes tested at once where they
-// can be read. REQUIRES: count is at most 16.
-inline std::size_t FirstSpace(const unsigned char* bytes, std::size_t count, std::size_t readable) {
 #if defined(__SSE2__)
-  if (readable >= 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
-    return static_cast<std::size_t>(std::countr_zero(spaces | 1u << count));
-  }
-#endif
-  (void)readable;
-  return FirstSpacePortable(bytes, count);
+// The same, with the kSpaceBlock bytes from bytes tested at once.
+// REQUIRES: count is at most kSpaceBlock, and kSpaceBlock bytes from bytes
+// on may be read.
+inline std::size_t FirstSpaceSse2(const unsigned char* bytes, std::size_t count) {
+  static_assert(kSpaceBlock == sizeof(__m128i), "one load and one compare test the block");
+  assert(count <= kSpaceBlock);
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
+  // The bit at count stands for "no space": it is clear in spaces, whose
+  // bits past the block are clear too.
+  return static_cast<std::size_t>(std::countr_zero(spaces | 1u << count));
 }
+#endif
 
 #endif  // TARNWICK_DUMP_TEXT_MARKS_H_

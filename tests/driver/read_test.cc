@@ -60,6 +60,24 @@ TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
   EXPECT_EQ(dumper_.Position(), static_cast<std::int64_t>(size) + 1);
 }
 
+// A read larger than the largest that the read-ahead makes room for, after
+// the bytes a refill keeps, is stopped by the check that the sanitizer and
+// fuzz builds run; the largest itself is whole.
+using ReadDeathTest = ReadTest;
+TEST_F(ReadDeathTest, AReadPastTheLargestIsStopped) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are compiled out";
+#else
+  const std::string bytes(2 * kMaxHeldRead, 'x');
+  Open(bytes);
+  const unsigned char* largest = dumper_.ReadInPlace(static_cast<std::int32_t>(kMaxHeldRead));
+  ASSERT_NE(largest, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(largest), kMaxHeldRead),
+            bytes.substr(0, kMaxHeldRead));
+  EXPECT_DEATH(dumper_.ReadInPlace(static_cast<std::int32_t>(kMaxHeldRead + 1)), "kMaxHeldRead");
+#endif
+}
+
 // A record's six strings as the file holds them: each a length byte and
 // its bytes.
 std::string EncodeStrings(const std::vector<std::string>& strings) {

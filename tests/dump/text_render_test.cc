@@ -1,6 +1,8 @@
 // The text renderer: escapes and line breaks of one chunk, and chunks of a
 // whole text.
 
+#include "dump/text_render.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,12 +19,33 @@
 
 namespace {
 
+// A chunk as the renderer finds it: its bytes, then `spare` more that may be
+// read and are no part of it. They hold the bytes that would change the
+// lines most if they were taken for the chunk's: control bytes, CR, LF and
+// spaces. The memory ends right after them, so that a read further on is
+// caught by the sanitizer build.
+class SparedChunk {
+ public:
+  explicit SparedChunk(const std::string& chunk, std::size_t spare = kReadSpare)
+      : bytes_(new unsigned char[chunk.size() + spare]) {
+    std::memcpy(bytes_.get(), chunk.data(), chunk.size());
+    const unsigned char kSpareBytes[] = {'\r', ' ', '\n', 0x01, ' ', '\r', 0x00, ' '};
+    for (std::size_t i = 0; i < spare; ++i) {
+      bytes_[chunk.size() + i] = kSpareBytes[i % sizeof(kSpareBytes)];
+    }
+  }
+  const unsigned char* bytes() const { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+};
+
 std::string Render(const std::string& chunk) {
   std::FILE* file = std::tmpfile();
   {
     PacketDumper dumper(file);
-    dumper.RenderTextChunk(reinterpret_cast<const unsigned char*>(chunk.data()),
-                           static_cast<std::uint32_t>(chunk.size()));
+    dumper.RenderTextChunk(SparedChunk(chunk).bytes(),
+                           TextChunkLength(static_cast<std::uint32_t>(chunk.size())));
     dumper.Finish();
   }
   std::string text;
@@ -150,11 +173,8 @@ std::string ReferenceRender(const std::string& chunk) {
 
 // Chunks made to hit every edge of the renderer's runs: control bytes and
 // spaces near columns 70 and 85, bytes from 0x80 up, runs that meet the end
-// of the chunk. Each chunk sits in memory of exactly its size, so a read
-// beyond it is caught by the sanitizer build. One dumper renders them all,
-// so its output buffer fills and is written out many times, and lines are
-// built at every place in it.
-TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
+// of the chunk.
+std::vector<std::string> RandomChunks() {
   const char kAlphabet[] = {'a',  'a',  'a',    'a',    'a', 'a',    ' ',    ' ',
                             '\r', '\n', '\x01', '\x1f', '!', '\x7f', '\x80', '\xff'};
   std::uint64_t state = 12345;
@@ -162,10 +182,7 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<std::size_t>(state >> 33);
   };
-  std::FILE* file = std::tmpfile();
-  auto dumper = std::make_unique<PacketDumper>(file);
-  std::string expected;
-  std::vector<std::size_t> roundEnds;
+  std::vector<std::string> chunks;
   for (int round = 0; round < 12000; ++round) {
     std::size_t length = 1 + next() % (round < 8000 ? 200 : 1000);
     // Long plain stretches with a few other bytes, so that lines reach
@@ -175,9 +192,23 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
     for (std::size_t i = 0; i < length; ++i) {
       chunk.push_back(next() % rarity == 0 ? kAlphabet[next() % sizeof(kAlphabet)] : 'x');
     }
-    std::unique_ptr<unsigned char[]> exact(new unsigned char[length]);
-    std::memcpy(exact.get(), chunk.data(), length);
-    dumper->RenderTextChunk(exact.get(), static_cast<std::uint32_t>(length));
+    chunks.push_back(chunk);
+  }
+  return chunks;
+}
+
+// The random chunks, each with just its spare bytes after it, through the
+// program's renderer. One dumper renders them all, so its output buffer
+// fills and is written out many times, and lines are built at every place
+// in it.
+TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
+  std::FILE* file = std::tmpfile();
+  auto dumper = std::make_unique<PacketDumper>(file);
+  std::string expected;
+  std::vector<std::size_t> roundEnds;
+  for (const std::string& chunk : RandomChunks()) {
+    dumper->RenderTextChunk(SparedChunk(chunk).bytes(),
+                            TextChunkLength(static_cast<std::uint32_t>(chunk.size())));
     expected += ReferenceRender(chunk);
     roundEnds.push_back(expected.size());
   }
@@ -197,14 +228,91 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
   EXPECT_EQ(differ, expected.size()) << "first difference in round " << round;
 }
 
+// Every renderer that can be built here: each choice of the marks, the
+// search for a space and the shortcut.
+using RenderLinesFunction = char* (*)(const unsigned char*, std::size_t, char*);
+template <TextKernels kKernels>
+constexpr RenderLinesFunction kRenderWith =
+    &TextRenderer<kTextBreaks, kTextChunkSize, kKernels>::RenderLines;
+using InUse = TextRenderer<kTextBreaks, kTextChunkSize, kFastestTextKernels>;
+struct Kernels {
+  const char* name;
+  RenderLinesFunction renderLines;
+};
+const Kernels kEveryKernel[] = {
+    {"portable, no shortcut", kRenderWith<TextKernels{false, false, false}>},
+    {"portable, shortcut", kRenderWith<TextKernels{false, false, true}>},
+#if defined(__SSE2__)
+    {"SSE2 marks, no shortcut", kRenderWith<TextKernels{true, false, false}>},
+    {"SSE2 marks, shortcut", kRenderWith<TextKernels{true, false, true}>},
+    {"SSE2 space, no shortcut", kRenderWith<TextKernels{false, true, false}>},
+    {"SSE2 space, shortcut", kRenderWith<TextKernels{false, true, true}>},
+    {"SSE2, no shortcut", kRenderWith<TextKernels{true, true, false}>},
+    {"SSE2, shortcut", kRenderWith<TextKernels{true, true, true}>},
+#endif
+};
+
+// Each renderer against the rules, on the random chunks and on lines that
+// end near the breaks.
+// The lines are built in memory of exactly the room a renderer asks for and
+// the spare room it may store into, so that a store further on is caught by
+// the sanitizer build.
+TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
+  std::vector<std::string> chunks = RandomChunks();
+  // Lines that end at a CR, a space or another control byte near the breaks.
+  for (int fill = 60; fill <= 90; ++fill) {
+    for (const char* end : {"\r", "\rc", "\r\nc", " \rc", " b\rc", "b \rc", "\x07"}) {
+      chunks.push_back(Rep('x', fill) + end);
+    }
+  }
+  chunks.push_back(Rep('a', 69) + "\r" + Rep('b', 69) + " \r");
+  chunks.push_back(Rep('\r', kTextChunkSize));
+  for (const Kernels& kernels : kEveryKernel) {
+    std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
+    for (std::size_t round = 0; round < chunks.size(); ++round) {
+      const std::string& chunk = chunks[round];
+      SparedChunk spared(chunk, InUse::kReadPast);
+      char* end = kernels.renderLines(spared.bytes(), chunk.size(), lines.get());
+      ASSERT_EQ(std::string(lines.get(), end), ReferenceRender(chunk))
+          << kernels.name << ", chunk " << round;
+    }
+  }
+}
+
+// A text's chunks are cut at the chunk size, whatever is left of it.
+TEST(TextRenderTest, ChunkLengthIsNoLongerThanAChunk) {
+  const std::uint32_t kCases[][2] = {{1, 1},       {999, 999},   {1000, 1000},
+                                     {1001, 1000}, {4096, 1000}, {0xFFFFFFFF, 1000}};
+  for (const auto& [left, length] : kCases) {
+    EXPECT_EQ(TextChunkLength(left).value(), length) << left;
+  }
+}
+
+// The checks that the sanitizer and fuzz builds run stop a call whose
+// REQUIRES does not hold.
+TEST(TextRenderDeathTest, ChecksStopCallsOutsideTheirBounds) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are compiled out";
+#else
+  std::string longest(kTextChunkSize + 1, 'x');
+  SparedChunk spared(longest, InUse::kReadPast);
+  std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
+  EXPECT_DEATH(InUse::RenderLines(spared.bytes(), longest.size(), lines.get()),
+               "length <= kMaxBytes");
+#if defined(__SSE2__)
+  EXPECT_DEATH(FirstSpaceSse2(spared.bytes(), kSpaceBlock + 1), "count <= kSpaceBlock");
+#endif
+#endif
+}
+
 }  // namespace
 
-// The portable marking and search for a space, for processors without SSE2,
-// give what the renderer uses here, for every chunk length and any bytes,
-// with spaces among them; each chunk
-// sits in memory of exactly its size, so a read beyond it is caught by the
-// sanitizer build.
-TEST(TextMarksTest, PortablePathsFindWhatTheOnesInUseFind) {
+// The marks and the search for a space give the same, SSE2 or portable,
+// for every chunk length and any bytes, with spaces among them. Each chunk
+// is followed by just the bytes the kernels may read past it, in memory
+// that ends there, and those hold control bytes and spaces, which must not
+// be taken for the chunk's.
+TEST(TextMarksTest, KernelsFindTheControlBytesAndSpaces) {
   // Dense control bytes, and sparse ones whose gaps span whole words of
   // marks, for the cursor's steps to the next word and past empty ones.
   const std::vector<unsigned char> kDense = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x20,
@@ -214,31 +322,42 @@ TEST(TextMarksTest, PortablePathsFindWhatTheOnesInUseFind) {
   sparse[1] = ' ';
   std::uint64_t state = 99;
   for (const std::vector<unsigned char>& kBytes : {kDense, sparse}) {
-    for (std::size_t length = 1; length <= kMaxMarkedBytes; ++length) {
-      std::unique_ptr<unsigned char[]> chunk(new unsigned char[length]);
+    for (std::size_t length = 0; length <= kTextChunkSize; ++length) {
+      std::string bytes;
       for (std::size_t i = 0; i < length; ++i) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        chunk[i] = kBytes[(state >> 33) % kBytes.size()];
+        bytes.push_back(
+            static_cast<char>(kBytes[static_cast<std::size_t>(state >> 33) % kBytes.size()]));
       }
-      TextMarks portable;
-      TextMarks inUse;
-      MarkTextPortable(chunk.get(), length, &portable);
-      MarkText(chunk.get(), length, &inUse);
-      // Taken in order, the marks are the control bytes, then the end.
-      MarkCursor portableMarks(portable);
-      MarkCursor marksInUse(inUse);
-      for (std::size_t i = 0; i <= length; ++i) {
-        if (i < length && chunk[i] >= 0x20) continue;
-        ASSERT_EQ(portableMarks.Take(), i) << length;
-        ASSERT_EQ(marksInUse.Take(), i) << length;
+      SparedChunk spared(bytes, kMarksReadPast);
+      const unsigned char* chunk = spared.bytes();
+      using Marks = TextMarks<kTextChunkSize>;
+      std::vector<void (*)(const unsigned char*, std::size_t, Marks*)> markers = {
+          MarkTextPortable<kTextChunkSize>};
+#if defined(__SSE2__)
+      markers.push_back(MarkTextSse2<kTextChunkSize>);
+#endif
+      for (auto mark : markers) {
+        Marks marks;
+        mark(chunk, length, &marks);
+        // Taken in order, the marks are the control bytes, then the end,
+        // which every later Take gives again.
+        MarkCursor<kTextChunkSize> cursor(marks);
+        for (std::size_t i = 0; i <= length; ++i) {
+          if (i < length && chunk[i] >= 0x20) continue;
+          ASSERT_EQ(cursor.Take(), i) << length;
+        }
+        for (int again = 0; again < 3; ++again) ASSERT_EQ(cursor.Take(), length) << length;
       }
       for (std::size_t i = 0; i < length; ++i) {
-        // The search for a space past column 70 looks at up to 15 bytes.
-        std::size_t count = std::min<std::size_t>(15, length - i);
+        // The search for a space looks at up to a block of bytes.
+        std::size_t count = std::min(kSpaceBlock, length - i);
         std::size_t space = 0;
         while (space < count && chunk[i + space] != ' ') ++space;
-        ASSERT_EQ(FirstSpacePortable(chunk.get() + i, count), space) << length << " at " << i;
-        ASSERT_EQ(FirstSpace(chunk.get() + i, count, length - i), space) << length << " at " << i;
+        ASSERT_EQ(FirstSpacePortable(chunk + i, count), space) << length << " at " << i;
+#if defined(__SSE2__)
+        ASSERT_EQ(FirstSpaceSse2(chunk + i, count), space) << length << " at " << i;
+#endif
       }
     }
   }
