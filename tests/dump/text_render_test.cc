@@ -218,7 +218,7 @@ TEST(TextMarksTest, PortablePathsFindWhatTheOnesInUseFind) {
       std::unique_ptr<unsigned char[]> chunk(new unsigned char[length]);
       for (std::size_t i = 0; i < length; ++i) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        chunk[i] = kBytes[(state >> 33) % kBytes.size()];
+        chunk[i] = kBytes[static_cast<std::size_t>((state >> 33) % kBytes.size())];
       }
       TextMarks portable;
       TextMarks inUse;
