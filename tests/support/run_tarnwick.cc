@@ -135,6 +135,16 @@ RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& op
 #else
   bool underWine = false;
 #endif
+#ifdef TARNWICK_EMULATOR
+  // A cross build's tests run under the target's emulator, and so do the
+  // build's own programs they start; any other program is the host's.
+  if (program == TARNWICK_BIN || program == TARNWICK_MAKE_PACKETS) {
+    static const char* const kEmulator[] = {TARNWICK_EMULATOR};
+    copies.insert(copies.begin(), program);
+    copies.insert(copies.begin(), std::begin(kEmulator) + 1, std::end(kEmulator));
+    program = kEmulator[0];
+  }
+#endif
   std::vector<char*> argv;
   argv.push_back(program.data());
   for (std::string& arg : copies) argv.push_back(arg.data());
