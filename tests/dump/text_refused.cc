@@ -10,12 +10,14 @@ namespace {
 
 constexpr std::size_t kChunk = 1000;
 constexpr TextKernels kPortable{false, false, true};
+// Differs from the fastest kernels everywhere, where SSE2 is there or not.
+constexpr TextKernels kPortableWithoutShortcut{false, false, false};
 
 }  // namespace
 
 #if CASE == 0
 template class TextRenderer<kTextBreaks, kChunk, kFastestTextKernels>;
-template class TextRenderer<kTextBreaks, kChunk, kPortable>;
+template class TextRenderer<kTextBreaks, kChunk, kPortableWithoutShortcut>;
 #elif CASE == 1
 // The bytes from column 71 to the hard break at 86 are 16: one more than
 // the space test takes at once.
