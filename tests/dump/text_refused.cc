@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::size_t kChunk = 1000;
-constexpr TextKernels kPortable{false, false, true};
+[[maybe_unused]] constexpr TextKernels kPortable{false, false, true};
 // Differs from the fastest kernels everywhere, where SSE2 is there or not.
 constexpr TextKernels kPortableWithoutShortcut{false, false, false};
 
