@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 // Collects output in a fixed buffer and hands it to a stdio stream in large
 // blocks. Every line is written between BeginLine and EndLine: BeginLine
@@ -74,6 +75,15 @@ class OutputBuffer {
   // REQUIRES: at is within the line's reservation; room is at most
   // kMaxLineRoom.
   char* WriteThrough(char* at, const char* text, std::size_t length, std::size_t room);
+  // Appends a text of any length to the line at at, with room for room
+  // more bytes after it: copied in place where the buffer has room for
+  // both, written through where not. Gives where the line goes on.
+  // REQUIRES: as for WriteThrough.
+  char* Append(char* at, const char* text, std::size_t length, std::size_t room) {
+    if (!ExtendLine(at, length + room)) return WriteThrough(at, text, length, room);
+    std::memcpy(at, text, length);
+    return at + length;
+  }
 
   // Writes what is buffered to the stream and flushes the stream.
   void Flush();

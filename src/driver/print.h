@@ -252,12 +252,7 @@ inline char* WriteText(char* at, OutputBuffer& out, const T& argument) {
     std::string_view text = argument;
     std::size_t pad = kField.width > text.size() ? kField.width - text.size() : 0;
     if (!kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
-    if (out.ExtendLine(at, text.size() + kField.width + kRest)) {
-      std::memcpy(at, text.data(), text.size());
-      at += text.size();
-    } else {
-      at = out.WriteThrough(at, text.data(), text.size(), kField.width + kRest);
-    }
+    at = out.Append(at, text.data(), text.size(), kField.width + kRest);
     if (kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
     return at;
   } else if constexpr (kWritesThrough<T>) {

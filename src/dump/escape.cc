@@ -60,13 +60,7 @@ char* EscapedName::WriteTo(OutputBuffer& out, char* at, std::size_t room) const 
     const char* run = next;
     while (next != end && !IsControlByte(static_cast<unsigned char>(*next))) ++next;
     auto length = static_cast<std::size_t>(next - run);
-    std::size_t after = room + (next != end ? kEscapeLength : 0);
-    if (out.ExtendLine(at, length + after)) {
-      std::memcpy(at, run, length);
-      at += length;
-    } else {
-      at = out.WriteThrough(at, run, length, after);
-    }
+    at = out.Append(at, run, length, room + (next != end ? kEscapeLength : 0));
     if (next != end) at = AppendEscape(at, static_cast<unsigned char>(*next++));
   }
   return at;
