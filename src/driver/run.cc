@@ -1,4 +1,15 @@
+#include <cstddef>
+#include <string_view>
+
 #include "driver/packet_dumper.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#endif
 
 void PacketDumper::Run(int argc, PathChar** argv) {
   if (argc < 2) {
@@ -27,8 +38,68 @@ void PacketDumper::PrintUsage() {
 }
 
 int PacketDumper::Finish() {
-  bool outputWritten = out.FinishedCleanly();
-  if (failed || !outputWritten) return kExitFailure;
-  if (misused) return kExitUsage;
-  return kExitOk;
+  if (!out.FinishedCleanly() || failed) return kExitFailure;
+  return misused ? kExitUsage : kExitOk;
 }
+
+void PacketDumper::DumpPacket(const PathChar* path) {
+  EscapedName shown = ShownName(path);
+  if (!input.Open(path)) {
+    Print("\nCan't open file %s\n"_fmt, shown);
+    failed = true;
+    return;
+  }
+  Print("\nReading packet %s\n"_fmt, shown);
+  if (ReadPacketHeader()) {
+    // Past an accepted header, an input is read to its end (or until the
+    // output is lost and the run ends), so the read-ahead takes nothing
+    // that a later open in this run would miss.
+    input.ReadAhead();
+    while (!out.Lost() && DumpNextMessage()) {
+    }
+  }
+  input.Close();
+  // A packet's dump reaches the screen whole before the next packet, even
+  // when the next one comes slowly through a pipe.
+  out.Flush();
+}
+
+#ifdef _WIN32
+namespace {
+
+// Names are printed in the code page the output is shown in: the console's
+// output code page where standard output, the program's one output, is a
+// console window, and UTF-8 where it is a file or a pipe.
+UINT NameCodePage() {
+  static const UINT codePage = [] {
+    DWORD mode = 0;
+    HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+    return GetConsoleMode(output, &mode) != 0 ? GetConsoleOutputCP() : UINT{CP_UTF8};
+  }();
+  return codePage;
+}
+
+}  // namespace
+
+EscapedName PacketDumper::ShownName(const wchar_t* name) {
+  UINT codePage = NameCodePage();
+  int size = static_cast<int>(sizeof(shownName));
+  int converted = 0;
+  if (codePage != CP_UTF8) {
+    // A character the code page lacks becomes '?', never a look-alike
+    // ("Ω" is not shown as "O", which names another file).
+    converted = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name, -1, shownName, size, "?",
+                                    nullptr);
+  }
+  if (converted == 0) {
+    // UTF-8, and the few code pages that take no flags. An unpaired
+    // surrogate, which no keyboard gives, becomes U+FFFD in UTF-8.
+    converted = WideCharToMultiByte(codePage, 0, name, -1, shownName, size, nullptr, nullptr);
+  }
+  // The count includes the terminating zero.
+  std::size_t length = converted > 0 ? static_cast<std::size_t>(converted) - 1 : 0;
+  return EscapedName{std::string_view(shownName, length)};
+}
+#else
+EscapedName PacketDumper::ShownName(const char* name) { return EscapedName{name}; }
+#endif

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "driver/packet_dumper.h"
-#include "dump/escape.h"
-#include "packet/address.h"
+#include "dump/address.h"
+#include "output/escape.h"
 
 namespace {
 
@@ -84,12 +84,9 @@ constexpr ShortText<16> kStringLabels[kStringCount] = {
 
 void PacketDumper::PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings) {
   const unsigned char* bytes = header.bytes;
-  auto addressAt = [bytes](std::size_t offset) {
-    return AddressText{LoadNetAddress(bytes + offset)};
-  };
-  Print("   %-14s %s"_fmt, "OrigAddr:", addressAt(kMsgOrigAddrOffset));
-  Print("   %-14s %s"_fmt, "DestAddr:", addressAt(kMsgDestAddrOffset));
-  Print("   %-14s %s"_fmt, "WrittenAddr:", addressAt(kWrittenAddrOffset));
+  Print("   %-14s %s"_fmt, "OrigAddr:", AddressAt(bytes + kMsgOrigAddrOffset));
+  Print("   %-14s %s"_fmt, "DestAddr:", AddressAt(bytes + kMsgDestAddrOffset));
+  Print("   %-14s %s"_fmt, "WrittenAddr:", AddressAt(bytes + kWrittenAddrOffset));
 
   Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u"_fmt,
         LoadLe16(bytes + kYearOffset), bytes[kDateByte1Offset], bytes[kDateByte2Offset],

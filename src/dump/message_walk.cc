@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <optional>
+
 #include "driver/packet_dumper.h"
-#include "packet/address.h"
+#include "dump/address.h"
+#include "dump/text_marks.h"
 
 namespace {
 
@@ -10,29 +14,30 @@ struct AddressGroup {
   const unsigned char* bytes;
   std::uint32_t count;
 
-  static constexpr std::size_t kMaxLength = kAddressesPerLine * (1 + kMaxAddressLength);
+  static constexpr std::size_t kMaxLength = kAddressesPerLine * (1 + AddressText::kMaxLength);
   char* WriteTo(char* out) const {
     for (std::uint32_t i = 0; i < count && i < kAddressesPerLine; ++i) {
       *out++ = ' ';
-      out = AppendAddress(out, LoadNetAddress(bytes + i * kNetAddressSize));
+      out = AddressAt(bytes + i * kNetAddressSize).WriteTo(out);
     }
     return out;
   }
 };
 
+static_assert(kTextChunkSize <= PacketInput::kMaxRead);
+
 }  // namespace
 
 bool PacketDumper::DumpNextMessage() {
-  // A file ends where its size says. Input that cannot tell its size (a
-  // pipe) ends when a record start finds no byte left.
-  if (position == fileSize) return false;
-  if (fileSize < 0 && AtEndOfInput()) return false;
-
+  if (input.AtEnd()) return false;
+  std::int64_t position = input.position();
   Print("\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
-  if (!ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
+  if (!input.ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
     return Fail("Can't read message header"_fmt);
   }
-  if (!ReadStrings(&messageStrings)) return Fail("Error reading message header strings"_fmt);
+  if (!input.ReadStrings(&messageStrings)) {
+    return Fail("Error reading message header strings"_fmt);
+  }
   PrintMessageHeader(messageHeader, messageStrings);
   if (!DumpAddressList("SeenBys", LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
       !DumpAddressList("Paths", LoadLe16(messageHeader.bytes + kPathsOffset))) {
@@ -48,9 +53,9 @@ bool PacketDumper::DumpAddressList(std::string_view label, std::uint16_t count) 
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
     // A line is printed only when all of its addresses were read.
-    const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(group * kNetAddressSize));
-    if (bytes == nullptr) return false;
-    Print("  %s"_fmt, AddressGroup{bytes, group});
+    std::optional<PaddedBytes> bytes = input.Read(group * kNetAddressSize);
+    if (!bytes) return false;
+    Print("  %s"_fmt, AddressGroup{bytes->data(), group});
     left -= group;
   }
   return true;
@@ -60,12 +65,12 @@ bool PacketDumper::DumpMessageText() {
   if (printText) Print("\nMessage text:\n"_fmt);
   std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
   while (left > 0 && !out.Lost()) {
-    TextChunkLength chunk(left);
+    std::uint32_t length = std::min<std::uint32_t>(left, kTextChunkSize);
     // The chunk is rendered where the read-ahead buffer holds it.
-    const unsigned char* bytes = ReadInPlace(static_cast<std::int32_t>(chunk.value()));
-    if (bytes == nullptr) return Fail("Error reading message text"_fmt);
-    if (printText) RenderTextChunk(bytes, chunk);
-    left -= chunk.value();
+    std::optional<PaddedBytes> chunk = input.Read(length);
+    if (!chunk) return Fail("Error reading message text"_fmt);
+    if (printText) RenderTextChunk(*chunk);
+    left -= length;
   }
   return true;
 }

@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "driver/packet_dumper.h"
-#include "dump/escape.h"
-#include "packet/address.h"
+#include "dump/address.h"
+#include "output/escape.h"
 #include "packet/pstring.h"
 
 namespace {
@@ -17,7 +17,7 @@ EscapedText Shown(const char* text) {
 }  // namespace
 
 bool PacketDumper::ReadPacketHeader() {
-  if (!ReadBytes(packetHeader.bytes, kPacketHeaderSize)) {
+  if (!input.ReadBytes(packetHeader.bytes, kPacketHeaderSize)) {
     return Fail("Can't read packet header"_fmt);
   }
   std::uint16_t mainHeaderLen = LoadLe16(packetHeader.bytes + kMainHeaderLenOffset);
@@ -51,8 +51,7 @@ void PacketDumper::PrintPacketHeader(const PacketHeader& header) {
       "  %s\n   Password:         %s\n   ProductName:      %s\n   "
       "PktVersionMajor:  %hu\n   PktVersionMinor:  %hu"_fmt,
       LoadLe16(bytes + kMainHeaderLenOffset), LoadLe16(bytes + kSubHeaderLenOffset),
-      AddressText{LoadNetAddress(bytes + kPacketOrigAddrOffset)}, Shown(origDomain),
-      AddressText{LoadNetAddress(bytes + kPacketDestAddrOffset)}, Shown(destDomain), password,
-      Shown(productName), LoadLe16(bytes + kPktVersionMajorOffset),
-      LoadLe16(bytes + kPktVersionMinorOffset));
+      AddressAt(bytes + kPacketOrigAddrOffset), Shown(origDomain),
+      AddressAt(bytes + kPacketDestAddrOffset), Shown(destDomain), password, Shown(productName),
+      LoadLe16(bytes + kPktVersionMajorOffset), LoadLe16(bytes + kPktVersionMinorOffset));
 }

@@ -253,7 +253,7 @@ std::string OffsetsOf(std::size_t position) {
   return text;
 }
 
-// Input is read ahead kReadAheadSize bytes at a time: a record that
+// Input is read ahead PacketInput::kReadAheadSize bytes at a time: a record that
 // straddles the edge at each of its offsets dumps as it does anywhere else.
 TEST(ReadAheadTest, RecordsAcrossTheEdge) {
   TempDir dir;
@@ -261,13 +261,13 @@ TEST(ReadAheadTest, RecordsAcrossTheEdge) {
   options.workDir = dir.path();
   for (std::size_t shift = 0; shift <= 141; ++shift) {
     // The first record's 61 bytes before its text start at 126.
-    std::size_t textBytes = kReadAheadSize - shift - 126 - 61;
+    std::size_t textBytes = PacketInput::kReadAheadSize - shift - 126 - 61;
     Record filler = Lists(0, 0, Xs(textBytes));
     dir.Write("edge.pkt", Packet({filler, Record()}));
     std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
                            PlainTextBlock(textBytes) +
-                           MessageAt(OffsetsOf(kReadAheadSize - shift)) + kRecordBlock +
-                           kRecordLists + test_support::kRecordText;
+                           MessageAt(OffsetsOf(PacketInput::kReadAheadSize - shift)) +
+                           kRecordBlock + kRecordLists + test_support::kRecordText;
     RunResult result = RunTarnwick({"-t", "edge.pkt"}, options);
     ASSERT_EQ(result.out, expected) << "shift " << shift;
     ASSERT_EQ(result.status, 0) << "shift " << shift;
@@ -281,12 +281,12 @@ TEST(ReadAheadTest, TextChunksAcrossTheEdge) {
   TempDir dir;
   RunOptions options;
   options.workDir = dir.path();
-  const std::size_t kBigText = kReadAheadSize + 464;
+  const std::size_t kBigText = PacketInput::kReadAheadSize + 464;
   const std::size_t kCuts[] = {1, 2, 15, 16, 17, 287, 500, 983, 984, 998, 999};
   for (std::size_t cut : kCuts) {
     // The second record's text starts at 248 + lead, and the edge falls
     // cut bytes into one of its chunks.
-    std::size_t lead = (1000 + (kReadAheadSize - 248) % 1000 - cut) % 1000;
+    std::size_t lead = (1000 + (PacketInput::kReadAheadSize - 248) % 1000 - cut) % 1000;
     dir.Write("edge.pkt", Packet({Lists(0, 0, Xs(lead)), Lists(0, 0, Xs(kBigText))}));
     std::string expected = kBanner + Reading("edge.pkt") + kHeaderBlock + MessageAt("126 7Eh") +
                            PlainTextBlock(lead) + MessageAt(OffsetsOf(187 + lead)) +

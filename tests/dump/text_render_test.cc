@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/packet_dumper.h"
+#include "driver/padded_bytes.h"
 #include "dump/text_marks.h"
 #include "golden.h"
 #include "gtest/gtest.h"
@@ -19,33 +21,35 @@
 
 namespace {
 
-// A chunk as the renderer finds it: its bytes, then `spare` more that may be
-// read and are no part of it. They hold the bytes that would change the
+// A chunk as the renderer finds it: its bytes at the end of a padded
+// buffer, then the spare bytes. They hold the bytes that would change the
 // lines most if they were taken for the chunk's: control bytes, CR, LF and
-// spaces. The memory ends right after them, so that a read further on is
-// caught by the sanitizer build.
+// spaces. The buffer is on the heap and ends right after them, so that a
+// read further on is caught by the sanitizer build.
+template <std::size_t N = kTextChunkSize>
 class SparedChunk {
  public:
-  explicit SparedChunk(const std::string& chunk, std::size_t spare = kReadSpare)
-      : bytes_(new unsigned char[chunk.size() + spare]) {
-    std::memcpy(bytes_.get(), chunk.data(), chunk.size());
+  explicit SparedChunk(const std::string& chunk) : buffer_(std::make_unique<PaddedBuffer<N>>()) {
+    unsigned char* start = buffer_->data() + N - chunk.size();
+    std::memcpy(start, chunk.data(), chunk.size());
     const unsigned char kSpareBytes[] = {'\r', ' ', '\n', 0x01, ' ', '\r', 0x00, ' '};
-    for (std::size_t i = 0; i < spare; ++i) {
-      bytes_[chunk.size() + i] = kSpareBytes[i % sizeof(kSpareBytes)];
+    for (std::size_t i = 0; i < PaddedBytes::kSpare; ++i) {
+      start[chunk.size() + i] = kSpareBytes[i % sizeof(kSpareBytes)];
     }
+    bytes_.emplace(buffer_->Bytes(N - chunk.size(), chunk.size()));
   }
-  const unsigned char* bytes() const { return bytes_.get(); }
+  PaddedBytes bytes() const { return *bytes_; }
 
  private:
-  std::unique_ptr<unsigned char[]> bytes_;
+  std::unique_ptr<PaddedBuffer<N>> buffer_;
+  std::optional<PaddedBytes> bytes_;
 };
 
 std::string Render(const std::string& chunk) {
   std::FILE* file = std::tmpfile();
   {
     PacketDumper dumper(file);
-    dumper.RenderTextChunk(SparedChunk(chunk).bytes(),
-                           TextChunkLength(static_cast<std::uint32_t>(chunk.size())));
+    dumper.RenderTextChunk(SparedChunk(chunk).bytes());
     dumper.Finish();
   }
   std::string text;
@@ -207,8 +211,7 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
   std::string expected;
   std::vector<std::size_t> roundEnds;
   for (const std::string& chunk : RandomChunks()) {
-    dumper->RenderTextChunk(SparedChunk(chunk).bytes(),
-                            TextChunkLength(static_cast<std::uint32_t>(chunk.size())));
+    dumper->RenderTextChunk(SparedChunk(chunk).bytes());
     expected += ReferenceRender(chunk);
     roundEnds.push_back(expected.size());
   }
@@ -228,29 +231,19 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
   EXPECT_EQ(differ, expected.size()) << "first difference in round " << round;
 }
 
-// Every renderer that can be built here: each choice of the marks, the
-// search for a space and the shortcut.
-using RenderLinesFunction = char* (*)(const unsigned char*, std::size_t, char*);
-template <TextKernels kKernels>
-constexpr RenderLinesFunction kRenderWith =
-    &TextRenderer<kTextBreaks, kTextChunkSize, kKernels>::RenderLines;
-using InUse = TextRenderer<kTextBreaks, kTextChunkSize, kFastestTextKernels>;
-struct Kernels {
+// Every backend that this processor has.
+using RenderLinesFunction = char* (*)(PaddedBytes, char*);
+struct Backend {
   const char* name;
   RenderLinesFunction renderLines;
 };
-const Kernels kEveryKernel[] = {
-    {"portable, no shortcut", kRenderWith<TextKernels{false, false, false}>},
-    {"portable, shortcut", kRenderWith<TextKernels{false, false, true}>},
+const Backend kEveryBackend[] = {
+    {"portable", &TextRenderer<PortableText>::RenderLines},
 #if defined(__SSE2__)
-    {"SSE2 marks, no shortcut", kRenderWith<TextKernels{true, false, false}>},
-    {"SSE2 marks, shortcut", kRenderWith<TextKernels{true, false, true}>},
-    {"SSE2 space, no shortcut", kRenderWith<TextKernels{false, true, false}>},
-    {"SSE2 space, shortcut", kRenderWith<TextKernels{false, true, true}>},
-    {"SSE2, no shortcut", kRenderWith<TextKernels{true, true, false}>},
-    {"SSE2, shortcut", kRenderWith<TextKernels{true, true, true}>},
+    {"SSE2", &TextRenderer<Sse2Text>::RenderLines},
 #endif
 };
+using InUse = TextRenderer<FastestText>;
 
 // Each renderer against the rules, on the random chunks and on lines that
 // end near the breaks.
@@ -267,25 +260,28 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
   }
   chunks.push_back(Rep('a', 69) + "\r" + Rep('b', 69) + " \r");
   chunks.push_back(Rep('\r', kTextChunkSize));
-  for (const Kernels& kernels : kEveryKernel) {
+  for (const Backend& backend : kEveryBackend) {
     std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
     for (std::size_t round = 0; round < chunks.size(); ++round) {
       const std::string& chunk = chunks[round];
-      SparedChunk spared(chunk, InUse::kReadPast);
-      char* end = kernels.renderLines(spared.bytes(), chunk.size(), lines.get());
+      char* end = backend.renderLines(SparedChunk(chunk).bytes(), lines.get());
       ASSERT_EQ(std::string(lines.get(), end), ReferenceRender(chunk))
-          << kernels.name << ", chunk " << round;
+          << backend.name << ", chunk " << round;
     }
   }
 }
 
-// A text's chunks are cut at the chunk size, whatever is left of it.
-TEST(TextRenderTest, ChunkLengthIsNoLongerThanAChunk) {
-  const std::uint32_t kCases[][2] = {{1, 1},       {999, 999},   {1000, 1000},
-                                     {1001, 1000}, {4096, 1000}, {0xFFFFFFFF, 1000}};
-  for (const auto& [left, length] : kCases) {
-    EXPECT_EQ(TextChunkLength(left).value(), length) << left;
-  }
+// The break columns that the fast paths rest on, and pairs that would
+// break them: a soft break after the hard one, more bytes from the soft
+// break to the hard one than one space test takes, and a short line ended
+// by the shortcut at a CR past the hard break.
+TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
+  EXPECT_TRUE(BreaksFitFastPaths(kSoftBreak, kHardBreak));
+  EXPECT_TRUE(BreaksFitFastPaths(70, 73));
+  EXPECT_FALSE(BreaksFitFastPaths(85, 70));
+  EXPECT_FALSE(BreaksFitFastPaths(70, 70));
+  EXPECT_FALSE(BreaksFitFastPaths(70, 86));
+  EXPECT_FALSE(BreaksFitFastPaths(70, 72));
 }
 
 // The checks that the sanitizer and fuzz builds run stop a call whose
@@ -294,25 +290,22 @@ TEST(TextRenderDeathTest, ChecksStopCallsOutsideTheirBounds) {
 #ifdef NDEBUG
   GTEST_SKIP() << "asserts are compiled out";
 #else
-  std::string longest(kTextChunkSize + 1, 'x');
-  SparedChunk spared(longest, InUse::kReadPast);
+  SparedChunk<2 * kTextChunkSize> longest(std::string(kTextChunkSize + 1, 'x'));
   std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
-  EXPECT_DEATH(InUse::RenderLines(spared.bytes(), longest.size(), lines.get()),
-               "length <= kMaxBytes");
-#if defined(__SSE2__)
-  EXPECT_DEATH(FirstSpaceSse2(spared.bytes(), kSpaceBlock + 1), "count <= kSpaceBlock");
-#endif
+  EXPECT_DEATH(InUse::RenderLines(longest.bytes(), lines.get()), "length <= kTextChunkSize");
+  EXPECT_DEATH(PortableText::FirstSpace(longest.bytes().data(), kSpaceBlock + 1),
+               "count <= kSpaceBlock");
+  EXPECT_DEATH(FastestText::FirstSpace(longest.bytes().data(), kSpaceBlock + 1),
+               "count <= kSpaceBlock");
 #endif
 }
 
-}  // namespace
-
-// The marks and the search for a space give the same, SSE2 or portable,
-// for every chunk length and any bytes, with spaces among them. Each chunk
-// is followed by just the bytes the kernels may read past it, in memory
-// that ends there, and those hold control bytes and spaces, which must not
-// be taken for the chunk's.
-TEST(TextMarksTest, KernelsFindTheControlBytesAndSpaces) {
+// The marks and the search for a space of a backend, for every chunk
+// length and any bytes, with spaces among them. Each chunk is followed by
+// the spare bytes of its padding, in memory that ends there, and those hold
+// control bytes and spaces, which must not be taken for the chunk's.
+template <typename Backend>
+void CheckMarksAndSpaces(const char* name) {
   // Dense control bytes, and sparse ones whose gaps span whole words of
   // marks, for the cursor's steps to the next word and past empty ones.
   const std::vector<unsigned char> kDense = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x20,
@@ -329,36 +322,35 @@ TEST(TextMarksTest, KernelsFindTheControlBytesAndSpaces) {
         bytes.push_back(
             static_cast<char>(kBytes[static_cast<std::size_t>(state >> 33) % kBytes.size()]));
       }
-      SparedChunk spared(bytes, kMarksReadPast);
-      const unsigned char* chunk = spared.bytes();
-      using Marks = TextMarks<kTextChunkSize>;
-      std::vector<void (*)(const unsigned char*, std::size_t, Marks*)> markers = {
-          MarkTextPortable<kTextChunkSize>};
-#if defined(__SSE2__)
-      markers.push_back(MarkTextSse2<kTextChunkSize>);
-#endif
-      for (auto mark : markers) {
-        Marks marks;
-        mark(chunk, length, &marks);
-        // Taken in order, the marks are the control bytes, then the end,
-        // which every later Take gives again.
-        MarkCursor<kTextChunkSize> cursor(marks);
-        for (std::size_t i = 0; i <= length; ++i) {
-          if (i < length && chunk[i] >= 0x20) continue;
-          ASSERT_EQ(cursor.Take(), i) << length;
-        }
-        for (int again = 0; again < 3; ++again) ASSERT_EQ(cursor.Take(), length) << length;
+      SparedChunk spared(bytes);
+      const unsigned char* chunk = spared.bytes().data();
+      TextMarks marks;
+      MarkText<Backend>(chunk, length, &marks);
+      // Taken in order, the marks are the control bytes, then the end,
+      // which every later Take gives again.
+      MarkCursor cursor(marks);
+      for (std::size_t i = 0; i <= length; ++i) {
+        if (i < length && chunk[i] >= 0x20) continue;
+        ASSERT_EQ(cursor.Take(), i) << name << ", " << length;
       }
+      for (int again = 0; again < 3; ++again) ASSERT_EQ(cursor.Take(), length) << name;
       for (std::size_t i = 0; i < length; ++i) {
         // The search for a space looks at up to a block of bytes.
         std::size_t count = std::min(kSpaceBlock, length - i);
         std::size_t space = 0;
         while (space < count && chunk[i + space] != ' ') ++space;
-        ASSERT_EQ(FirstSpacePortable(chunk + i, count), space) << length << " at " << i;
-#if defined(__SSE2__)
-        ASSERT_EQ(FirstSpaceSse2(chunk + i, count), space) << length << " at " << i;
-#endif
+        ASSERT_EQ(Backend::FirstSpace(chunk + i, count), space)
+            << name << ", " << length << " at " << i;
       }
     }
   }
 }
+
+TEST(TextMarksTest, BackendsFindTheControlBytesAndSpaces) {
+  CheckMarksAndSpaces<PortableText>("portable");
+#if defined(__SSE2__)
+  CheckMarksAndSpaces<Sse2Text>("SSE2");
+#endif
+}
+
+}  // namespace

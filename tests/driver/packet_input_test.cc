@@ -1,14 +1,16 @@
 // Exact-count reads and their position accounting, and what an opened path
 // counts as.
 
+#include "driver/packet_input.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "driver/packet_dumper.h"
 #include "gtest/gtest.h"
 #include "run_tarnwick.h"
 
@@ -19,45 +21,44 @@ using test_support::TempDir;
 class ReadTest : public testing::Test {
  protected:
   // Opens a file holding bytes; output of the dumper is thrown away.
-  void Open(const std::string& bytes) {
-    ASSERT_TRUE(dumper_.OpenPacket(dir_.Write("f", bytes).c_str()));
-  }
-  void TearDown() override { dumper_.ClosePacket(); }
+  void Open(const std::string& bytes) { ASSERT_TRUE(input_.Open(dir_.Write("f", bytes).c_str())); }
+  void TearDown() override { input_.Close(); }
 
   TempDir dir_;
   std::FILE* sink_ = std::tmpfile();
-  PacketDumper dumper_{sink_};
+  OutputBuffer pending_{sink_};
+  PacketInput input_{pending_};
 };
 
 TEST_F(ReadTest, ReadBytesAddsTheCountWhateverHappens) {
   Open("abcdef");
   unsigned char buffer[16] = {};
-  EXPECT_TRUE(dumper_.ReadBytes(buffer, 0));
-  EXPECT_EQ(dumper_.Position(), 0);
-  EXPECT_TRUE(dumper_.ReadBytes(buffer, 4));
+  EXPECT_TRUE(input_.ReadBytes(buffer, 0));
+  EXPECT_EQ(input_.position(), 0);
+  EXPECT_TRUE(input_.ReadBytes(buffer, 4));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "abcd");
-  EXPECT_EQ(dumper_.Position(), 4);
-  EXPECT_FALSE(dumper_.ReadBytes(buffer, 3));  // two bytes are left
-  EXPECT_EQ(dumper_.Position(), 7);
-  EXPECT_FALSE(dumper_.ReadBytes(buffer, 1));
-  EXPECT_EQ(dumper_.Position(), 8);
+  EXPECT_EQ(input_.position(), 4);
+  EXPECT_FALSE(input_.ReadBytes(buffer, 3));  // two bytes are left
+  EXPECT_EQ(input_.position(), 7);
+  EXPECT_FALSE(input_.ReadBytes(buffer, 1));
+  EXPECT_EQ(input_.position(), 8);
 }
 
 TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
   // Every 1000-byte read must come back whole and in order, however the
   // refills of the read-ahead fall.
-  const std::size_t size = 1000 * (3 * kReadAheadSize / 1000);
+  const std::size_t size = 1000 * (3 * PacketInput::kReadAheadSize / 1000);
   std::string bytes;
   for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
   Open(bytes);
   unsigned char buffer[1000];
   for (std::size_t at = 0; at + 1000 <= bytes.size(); at += 1000) {
-    ASSERT_TRUE(dumper_.ReadBytes(buffer, 1000)) << at;
+    ASSERT_TRUE(input_.ReadBytes(buffer, 1000)) << at;
     ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer), 1000), bytes.substr(at, 1000)) << at;
   }
-  EXPECT_TRUE(dumper_.ReadBytes(buffer, 0));
-  EXPECT_FALSE(dumper_.ReadBytes(buffer, 1));
-  EXPECT_EQ(dumper_.Position(), static_cast<std::int64_t>(size) + 1);
+  EXPECT_TRUE(input_.ReadBytes(buffer, 0));
+  EXPECT_FALSE(input_.ReadBytes(buffer, 1));
+  EXPECT_EQ(input_.position(), static_cast<std::int64_t>(size) + 1);
 }
 
 // A read larger than the largest that the read-ahead makes room for, after
@@ -68,13 +69,13 @@ TEST_F(ReadDeathTest, AReadPastTheLargestIsStopped) {
 #ifdef NDEBUG
   GTEST_SKIP() << "asserts are compiled out";
 #else
-  const std::string bytes(2 * kMaxHeldRead, 'x');
+  const std::string bytes(2 * PacketInput::kMaxRead, 'x');
   Open(bytes);
-  const unsigned char* largest = dumper_.ReadInPlace(static_cast<std::int32_t>(kMaxHeldRead));
-  ASSERT_NE(largest, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(largest), kMaxHeldRead),
-            bytes.substr(0, kMaxHeldRead));
-  EXPECT_DEATH(dumper_.ReadInPlace(static_cast<std::int32_t>(kMaxHeldRead + 1)), "kMaxHeldRead");
+  std::optional<PaddedBytes> largest = input_.Read(PacketInput::kMaxRead);
+  ASSERT_TRUE(largest);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(largest->data()), largest->size()),
+            bytes.substr(0, PacketInput::kMaxRead));
+  EXPECT_DEATH(input_.Read(PacketInput::kMaxRead + 1), "kMaxRead");
 #endif
 }
 
@@ -103,11 +104,11 @@ TEST_F(ReadTest, ReadStringsAccounting) {
   // Then a record cut short in its fourth string, which wants 5 bytes.
   Open(EncodeStrings(kStrings) + EncodeStrings({"p", "q", "r"}) + "\5ab");
   MessageStrings strings{};
-  EXPECT_TRUE(dumper_.ReadStrings(&strings));
+  EXPECT_TRUE(input_.ReadStrings(&strings));
   EXPECT_EQ(TextsOf(strings), kStrings);
-  EXPECT_EQ(dumper_.Position(), 6 + 3 + 255 + 1 + 1);
-  EXPECT_FALSE(dumper_.ReadStrings(&strings));
-  EXPECT_EQ(dumper_.Position(), 266 + 3 * 2 + 1 + 5);
+  EXPECT_EQ(input_.position(), 6 + 3 + 255 + 1 + 1);
+  EXPECT_FALSE(input_.ReadStrings(&strings));
+  EXPECT_EQ(input_.position(), 266 + 3 * 2 + 1 + 5);
 }
 
 // Records of strings of every length, at every place of the read-ahead
@@ -116,7 +117,7 @@ TEST_F(ReadTest, ReadStringsAccounting) {
 TEST_F(ReadTest, ReadStringsAcrossTheReadAheadEdge) {
   std::string bytes;
   std::vector<std::vector<std::string>> records;
-  for (std::size_t i = 0; bytes.size() < 3 * kReadAheadSize; ++i) {
+  for (std::size_t i = 0; bytes.size() < 3 * PacketInput::kReadAheadSize; ++i) {
     std::vector<std::string> record;
     for (std::size_t slot = 0; slot < kStringCount; ++slot) {
       std::size_t size = (i * 37 + slot * 101) % 256;
@@ -131,10 +132,10 @@ TEST_F(ReadTest, ReadStringsAcrossTheReadAheadEdge) {
   std::int64_t position = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
     MessageStrings strings{};
-    ASSERT_TRUE(dumper_.ReadStrings(&strings)) << i;
+    ASSERT_TRUE(input_.ReadStrings(&strings)) << i;
     ASSERT_EQ(TextsOf(strings), records[i]) << i;
     position += static_cast<std::int64_t>(EncodeStrings(records[i]).size());
-    ASSERT_EQ(dumper_.Position(), position) << i;
+    ASSERT_EQ(input_.position(), position) << i;
   }
 }
 

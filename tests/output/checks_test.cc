@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
-#include "driver/output_buffer.h"
-#include "driver/print.h"
 #include "gtest/gtest.h"
-#include "packet/decimal.h"
+#include "output/decimal.h"
+#include "output/output_buffer.h"
+#include "output/print.h"
 
 namespace {
 
@@ -33,34 +34,28 @@ class ChecksDeathTest : public testing::Test {
   };
 };
 
-// A line may end anywhere within what it reserved, and not one byte past.
+// A line may end anywhere within what it reserved, and not one byte past;
+// a text of any length moves the end to what it asked for after it.
 TEST_F(ChecksDeathTest, ALineEndsWithinItsReservation) {
   Sink sink;
-  char* line = sink.out.BeginLine(10);
-  EXPECT_DEATH(sink.out.EndLine(line + 11), "limit_");
-  EXPECT_DEATH(sink.out.EndLine(line - 1), "fill_");
-  sink.out.EndLine(line + 10);
-
-  char* lines = sink.out.BeginLines(100);
-  EXPECT_DEATH(sink.out.EndLines(lines + 101), "limit_");
-  sink.out.EndLines(lines + 100);
-
-  // Extended, the reservation ends where the extension says.
-  line = sink.out.BeginLine(5);
-  ASSERT_TRUE(sink.out.ExtendLine(line + 5, 20));
-  EXPECT_DEATH(sink.out.EndLine(line + 26), "limit_");
-  EXPECT_DEATH(sink.out.ExtendLine(line + 26, 1), "limit_");
-  sink.out.EndLine(line + 25);
+  LineWriter line = sink.out.Reserve(10);
+  auto by = [](std::size_t count) { return [count](char* at) { return at + count; }; };
+  EXPECT_DEATH(line.Write(by(11)), "limit_");
+  line.Append("12345");
+  EXPECT_DEATH(line.Append("123456"), "limit_");
+  line.AppendAnyLength("text", 20);
+  EXPECT_DEATH(line.Write(by(21)), "limit_");
+  line.Write(by(20));
 }
 
-// The line after a text written through the buffer is reserved by the
-// library's own code, which checks the room asked for too.
+// No reservation, nor the room after a text of any length, asks for more
+// than the most room.
 TEST_F(ChecksDeathTest, NoLineAsksForMoreThanTheMostRoom) {
   Sink sink;
-  char* line = sink.out.BeginLine(0);
-  EXPECT_DEATH(sink.out.WriteThrough(line, "x", 1, OutputBuffer::kMaxLineRoom + 1), "kMaxLineRoom");
-  line = sink.out.WriteThrough(line, "x", 1, OutputBuffer::kMaxLineRoom);
-  sink.out.EndLine(line + OutputBuffer::kMaxLineRoom);
+  EXPECT_DEATH(sink.out.Reserve(OutputBuffer::kMaxRoom + 1), "kMaxRoom");
+  LineWriter line = sink.out.Reserve(OutputBuffer::kMaxRoom);
+  EXPECT_DEATH(line.AppendAnyLength("x", OutputBuffer::kMaxRoom + 1), "kMaxRoom");
+  line.AppendAnyLength(std::string(OutputBuffer::kCapacity, 'x'), OutputBuffer::kMaxRoom);
 }
 
 TEST_F(ChecksDeathTest, WriteDecimalHasRoomForEveryDigit) {

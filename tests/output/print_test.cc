@@ -2,7 +2,7 @@
 // every kind, lines longer than the output buffer, and the room a line
 // gets at the buffer's end.
 
-#include "driver/print.h"
+#include "output/print.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "packet/address.h"
+#include "output/address_text.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(PrintTest, Conversions) {
 TEST(PrintTest, FieldsOfEveryKind) {
   const char* pointer = "ab";
   const char array[8] = "abc";  // shorter than the array
-  const AddressText address{{1, 2, 3, 0}};
+  const AddressText address{1, 2, 3, 0};
   EXPECT_EQ(Format("[%5s|%-5s|%1s]"_fmt, pointer, pointer, pointer), "[   ab|ab   |ab]\n");
   EXPECT_EQ(Format("[%5s|%-5s]"_fmt, array, std::string_view("xyz", 2)), "[  abc|xy   ]\n");
   EXPECT_EQ(Format("[%8s|%-8s|%2s]"_fmt, address, address, address), "[   1:2/3|1:2/3   |1:2/3]\n");
@@ -113,29 +113,22 @@ TEST(PrintTest, TextLongerThanTheBuffer) {
 std::string FillTo(OutputBuffer& out, std::size_t fill) {
   std::string text;
   for (std::size_t count = 0; text.size() < fill; ++count) {
-    const char letter = static_cast<char>('a' + count % 26);
-    std::size_t length = std::min(fill - text.size() - 1, std::size_t{8000});
-    char* at = out.BeginLine(length);
-    std::memset(at, letter, length);
-    out.EndLine(at + length);
-    text += std::string(length, letter) + "\n";
+    std::size_t length = std::min(fill - text.size(), OutputBuffer::kMaxRoom);
+    std::string line = std::string(length - 1, static_cast<char>('a' + count % 26)) + "\n";
+    out.Reserve(length).Append(line);
+    text += line;
   }
   return text;
 }
 
-// Room asked for at the buffer's end is all there, one byte for the
-// newline included, whatever the buffer holds: at every fill around the
-// one that the line fills up to the last byte, and at a full buffer, a line
-// that takes every byte of its room goes out whole after what came before.
+// Room asked for at the buffer's end is all there, whatever the buffer
+// holds: at every fill around the one that the room fills up to the last
+// byte, and at a full buffer, lines that take every byte of their room go
+// out whole after what came before.
 TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
-  struct Row {
-    bool several;  // BeginLines, whose room holds the newlines
-    std::size_t room;
-  };
-  const Row rows[] = {{false, 1}, {false, 122}, {false, OutputBuffer::kMaxLineRoom},
-                      {true, 1},  {true, 2},    {true, OutputBuffer::kMaxLineRoom}};
-  for (const Row& row : rows) {
-    std::size_t exact = OutputBuffer::kCapacity - row.room - (row.several ? 0 : 1);
+  for (std::size_t room :
+       {std::size_t{1}, std::size_t{2}, std::size_t{123}, OutputBuffer::kMaxRoom}) {
+    std::size_t exact = OutputBuffer::kCapacity - room;
     std::vector<std::size_t> fills = {OutputBuffer::kCapacity};
     for (std::size_t fill = exact - 8; fill <= exact + 8 && fill < OutputBuffer::kCapacity;
          ++fill) {
@@ -145,17 +138,10 @@ TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
       Lines lines;
       OutputBuffer& out = lines.out();
       std::string expected = FillTo(out, fill);
-      std::string line = std::string(row.room - (row.several ? 1 : 0), 'L') + "\n";
-      // The buffer is asked, before anything is written, whether it holds
-      // the whole room: for BeginLines, room - 1 bytes and the newline
-      // after them, which then ends the line.
-      std::size_t text = row.room - (row.several ? 1 : 0);
-      char* at = row.several ? out.BeginLines(row.room) : out.BeginLine(row.room);
-      ASSERT_TRUE(out.ExtendLine(at, text)) << row.room << " at fill " << fill;
-      line.copy(at, text);
-      out.EndLine(at + text);
+      std::string line = std::string(room - 1, 'L') + "\n";
+      out.Reserve(room).Append(line);
       PrintLine(out, "after"_fmt);
-      ASSERT_EQ(lines.Text(), expected + line + "after\n") << row.room << " at fill " << fill;
+      ASSERT_EQ(lines.Text(), expected + line + "after\n") << room << " at fill " << fill;
     }
   }
 }
@@ -166,17 +152,9 @@ TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
 TEST(PrintTest, WideFieldAtTheBuffersEnd) {
   Lines lines;
   std::size_t room = 100;  // "%-100ld": the width is more than the value's 21
-  std::size_t filler = OutputBuffer::kCapacity - (room + 1);
-  for (std::size_t left = filler; left > 0;) {
-    std::size_t take = left < OutputBuffer::kMaxLineRoom ? left : OutputBuffer::kMaxLineRoom;
-    char* at = lines.out().BeginLines(take);
-    std::memset(at, 'f', take);
-    lines.out().EndLines(at + take);
-    left -= take;
-  }
+  std::string expected = FillTo(lines.out(), OutputBuffer::kCapacity - (room + 1));
   PrintLine(lines.out(), "%-100ld"_fmt, std::int64_t{-9223372036854775807 - 1});
   PrintLine(lines.out(), "%-3d|"_fmt, 5);
-  std::string expected(filler, 'f');
   expected += "-9223372036854775808" + std::string(80, ' ') + "\n5  |\n";
   EXPECT_EQ(lines.Text(), expected);
 }

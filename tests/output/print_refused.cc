@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/print.h"
+#include "output/print.h"
 
 void Refused(OutputBuffer& out) {
 #if CASE == 0

@@ -1,11 +1,11 @@
-#ifndef TARNWICK_DUMP_ESCAPE_H_
-#define TARNWICK_DUMP_ESCAPE_H_
+#ifndef TARNWICK_OUTPUT_ESCAPE_H_
+#define TARNWICK_OUTPUT_ESCAPE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "driver/output_buffer.h"
+#include "output/output_buffer.h"
 
 // Every byte below 0x20 is shown as an escape of exactly four characters,
 // so that no byte of a packet can reach the terminal as a control byte: CR
@@ -44,15 +44,12 @@ struct EscapedText {
 
 // A name from the command line, of any length, with the same escapes, as
 // the text of a %s: a remote system chooses the names of the files it
-// sends, and a name reaches the terminal as a packet's bytes do. Where the
-// line has no room for it, it is written through the output buffer in
-// blocks, as a plain text is.
+// sends, and a name reaches the terminal as a packet's bytes do.
 struct EscapedName {
   std::string_view bytes;
 
-  // Writes the name at `at` in the current line of out and returns where
-  // the line goes on, with room for `room` more bytes there.
-  char* WriteTo(OutputBuffer& out, char* at, std::size_t room) const;
+  // Writes the name in the line, with room for rest more bytes after it.
+  void WriteTo(LineWriter& line, std::size_t rest) const;
 };
 
-#endif  // TARNWICK_DUMP_ESCAPE_H_
+#endif  // TARNWICK_OUTPUT_ESCAPE_H_

@@ -1,13 +1,10 @@
-#ifndef TARNWICK_PACKET_DECIMAL_H_
-#define TARNWICK_PACKET_DECIMAL_H_
+#ifndef TARNWICK_OUTPUT_DECIMAL_H_
+#define TARNWICK_OUTPUT_DECIMAL_H_
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-// Decimal digits for the whole program: addresses, counts, sizes and
-// offsets are all written by WriteDecimal.
 
 // The number of decimal digits of value, 1 for 0.
 inline unsigned DecimalDigits(std::uint64_t value) {
@@ -21,22 +18,32 @@ inline unsigned DecimalDigits(std::uint64_t value) {
 
 namespace decimal_detail {
 
-inline constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The four digits of each value below 10000, leading zeros included, made
+// while compiling.
+inline constexpr auto kDigits = [] {
+  struct {
+    char digits[10000 * 4 + 4] = {};
+  } table;
+  for (std::size_t v = 0; v < 10000; ++v) {
+    std::size_t rest = v;
+    for (std::size_t i = 4; i-- > 0; rest /= 10) {
+      table.digits[4 * v + i] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return table;
+}();
 
 // Writes the two digits of a value below 100.
 inline char* WritePair(char* out, std::uint32_t value) {
-  std::memcpy(out, kPairs + std::size_t{2} * value, 2);
+  std::memcpy(out, kDigits.digits + std::size_t{4} * value + 2, 2);
   return out + 2;
 }
 
 }  // namespace decimal_detail
 
 // Writes value in `digits` decimal digits at out, with leading zeros where
-// value has fewer, and returns the end. Two digits are taken at a time from
-// a table of the pairs 00 to 99, in 32-bit steps once value fits 32 bits.
+// value has fewer, and returns the end. Two digits are taken at a time, in
+// 32-bit steps once value fits 32 bits.
 // REQUIRES: out holds `digits` bytes; digits >= DecimalDigits(value).
 inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
   // Too few digits would take `digits` below 0, and the stores before out.
@@ -61,22 +68,10 @@ inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
 
 // Writes value in as many digits as it has. Values below 10000, which most
 // numbers of a packet are (the parts of an address, counts, dates), are
-// copied from a table of their four digits, made while compiling.
+// copied from the table of their four digits.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
   if (value >= 10000) return WriteDecimal(out, value, DecimalDigits(value));
-  static constexpr auto kTable = [] {
-    struct {
-      char digits[10000 * 4 + 4] = {};
-    } table;
-    for (std::size_t v = 0; v < 10000; ++v) {
-      std::size_t rest = v;
-      for (std::size_t i = 4; i-- > 0; rest /= 10) {
-        table.digits[4 * v + i] = static_cast<char>('0' + rest % 10);
-      }
-    }
-    return table;
-  }();
-  const char* digits = kTable.digits + 4 * value;
+  const char* digits = decimal_detail::kDigits.digits + 4 * value;
   if (value >= 1000) {
     std::memcpy(out, digits, 4);
     return out + 4;
@@ -93,4 +88,4 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
   return out + 1;
 }
 
-#endif  // TARNWICK_PACKET_DECIMAL_H_
+#endif  // TARNWICK_OUTPUT_DECIMAL_H_

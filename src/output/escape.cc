@@ -1,4 +1,4 @@
-#include "dump/escape.h"
+#include "output/escape.h"
 
 #include <cstdint>
 #include <cstring>
@@ -53,15 +53,17 @@ char* EscapedText::WriteTo(char* out) const {
 // place where the line has room for it and for what follows, else through
 // the buffer in blocks. What follows a run is the escape of the control
 // byte that ends it, if one does, and the rest of the line.
-char* EscapedName::WriteTo(OutputBuffer& out, char* at, std::size_t room) const {
+void EscapedName::WriteTo(LineWriter& line, std::size_t rest) const {
   const char* next = bytes.data();
   const char* end = next + bytes.size();
   while (next != end) {
     const char* run = next;
     while (next != end && !IsControlByte(static_cast<unsigned char>(*next))) ++next;
-    auto length = static_cast<std::size_t>(next - run);
-    at = out.Append(at, run, length, room + (next != end ? kEscapeLength : 0));
-    if (next != end) at = AppendEscape(at, static_cast<unsigned char>(*next++));
+    line.AppendAnyLength(std::string_view(run, static_cast<std::size_t>(next - run)),
+                         rest + (next != end ? kEscapeLength : 0));
+    if (next != end) {
+      auto byte = static_cast<unsigned char>(*next++);
+      line.Write([byte](char* at) { return AppendEscape(at, byte); });
+    }
   }
-  return at;
 }

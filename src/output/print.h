@@ -1,5 +1,5 @@
-#ifndef TARNWICK_DRIVER_PRINT_H_
-#define TARNWICK_DRIVER_PRINT_H_
+#ifndef TARNWICK_OUTPUT_PRINT_H_
+#define TARNWICK_OUTPUT_PRINT_H_
 
 // printf-style formats that the compiler takes apart. A format such as
 // "   %-10s %-3d '%s'"_fmt is parsed while the program is compiled; each call
@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cassert>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,8 +18,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "driver/output_buffer.h"
-#include "packet/decimal.h"
+#include "output/decimal.h"
+#include "output/output_buffer.h"
 
 // A format: a literal of the program's own, written with the suffix _fmt.
 template <std::size_t N>
@@ -41,43 +42,33 @@ namespace print_detail {
 
 // The texts that %s takes: a plain text, anything that converts to a
 // std::string_view (a literal, a zero-terminated const char*), copied whole;
-// or a value that writes itself: a type with a constant kMaxLength, the most
-// it writes, and char* WriteTo(char* out) const, which writes it at out and
-// returns the end; or a text of any length that writes itself through the
-// buffer, without a width: char* WriteTo(OutputBuffer& out, char* at,
-// std::size_t room) const writes it at at and returns where the line goes
-// on, with room for room more bytes there.
+// a value that writes itself in place, at most kMaxLength bytes; or a text
+// of any length that writes itself through the line, with room for rest
+// more bytes after it, and takes no width.
 template <typename T>
-constexpr bool kIsPlainText = std::is_convertible_v<const T&, std::string_view>;
+concept PlainText = std::is_convertible_v<const T&, std::string_view>;
 
-template <typename T, typename = void>
-constexpr bool kWritesItself = false;
 template <typename T>
-constexpr bool kWritesItself<
-    T, std::void_t<decltype(T::kMaxLength), decltype(std::declval<const T&>().WriteTo(nullptr))>> =
-    true;
+concept WritesItself = requires(const T& value, char* out) {
+  { T::kMaxLength } -> std::convertible_to<std::size_t>;
+  { value.WriteTo(out) } -> std::same_as<char*>;
+};
 
-template <typename T, typename = void>
-constexpr bool kWritesThrough = false;
 template <typename T>
-constexpr bool kWritesThrough<T, std::void_t<decltype(std::declval<const T&>().WriteTo(
-                                     std::declval<OutputBuffer&>(), nullptr, std::size_t{0}))>> =
-    true;
+concept WritesThrough = requires(const T& value, LineWriter& line, std::size_t rest) {
+  value.WriteTo(line, rest);
+};
 
 // The integers that a number conversion takes: not bool, and not a plain
 // char, which is signed on some machines and unsigned on others.
 template <typename T>
-constexpr bool kIsInteger =
-    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
+concept Integer = std::is_integral_v<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
 
 // One conversion: "%-14s" is a left-justified field of width 14 whose
 // conversion is 's'. A number conversion takes only a type whose every
-// value it prints whole: %d a signed type, %u, %x and %X an unsigned one,
-// as printf's -Wformat has it; without a length letter a type of at most
-// 32 bits, with h one of at most 16 and with l one of at most 64. (For l,
-// -Wformat would want exactly 64 bits; a narrower value prints whole too,
-// and the compiler then writes it with the 32-bit digit loop alone.) A
-// width never cuts a longer value.
+// value it prints whole: %d a signed type, %u, %x and %X an unsigned one;
+// without a length letter a type of at most 32 bits, with h one of at most
+// 16 and with l one of at most 64. A width never cuts a longer value.
 struct Field {
   bool leftJustify = false;
   bool zeroPad = false;
@@ -148,13 +139,16 @@ constexpr ParsedFormat Parse(const FormatText<N>& format) {
 template <FormatText F>
 inline constexpr ParsedFormat kParsed = Parse(F);
 
+template <FormatText F, std::size_t I>
+inline constexpr Field kFieldOf = kParsed<F>.pieces[I].field;
+
 // The most that a value of type T can write, its field's padding aside. A
 // text of any length counts 0 here: its length is checked as it is written.
 template <typename T>
 constexpr std::size_t MaxLength() {
-  if constexpr (kWritesItself<T>) {
+  if constexpr (WritesItself<T>) {
     return T::kMaxLength;
-  } else if constexpr (kIsInteger<T>) {
+  } else if constexpr (Integer<T>) {
     return 21;  // 20 digits and a sign
   } else {
     return 0;
@@ -207,7 +201,7 @@ inline char* WriteHex(char* out, std::uint64_t value, unsigned digits, bool uppe
 // that differ only in their flags for one.)
 template <FormatText F, std::size_t I, typename T>
 inline char* WriteInteger(char* at, T argument) {
-  constexpr Field kField = kParsed<F>.pieces[I].field;
+  constexpr Field kField = kFieldOf<F, I>;
   std::uint64_t value = 0;
   bool negative = false;
   if constexpr (std::is_signed_v<T>) {
@@ -243,68 +237,69 @@ inline char* WriteInteger(char* at, T argument) {
 }
 
 // Writes a text as the field of piece I says; kRest is the room that the
-// pieces after it can take.
+// pieces after it and the newline can take.
 template <FormatText F, std::size_t I, std::size_t kRest, typename T>
-inline char* WriteText(char* at, OutputBuffer& out, const T& argument) {
-  constexpr Field kField = kParsed<F>.pieces[I].field;
-  if constexpr (kIsPlainText<T>) {
-    // Copied whole where the line has room; written through where not.
+inline void WriteText(LineWriter& line, const T& argument) {
+  constexpr Field kField = kFieldOf<F, I>;
+  if constexpr (PlainText<T>) {
     std::string_view text = argument;
     std::size_t pad = kField.width > text.size() ? kField.width - text.size() : 0;
-    if (!kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
-    at = out.Append(at, text.data(), text.size(), kField.width + kRest);
-    if (kField.leftJustify) at = PadStoringWidth<kField.width>(at, pad);
-    return at;
-  } else if constexpr (kWritesThrough<T>) {
+    auto padding = [pad](char* at) { return PadStoringWidth<kFieldOf<F, I>.width>(at, pad); };
+    if (!kField.leftJustify) line.Write(padding);
+    line.AppendAnyLength(text, kField.width + kRest);
+    if (kField.leftJustify) line.Write(padding);
+  } else if constexpr (WritesThrough<T>) {
     static_assert(kField.width == 0, "Print: a text of any length takes no width");
-    return argument.WriteTo(out, at, kRest);
+    argument.WriteTo(line, kRest);
   } else {
     // Written in place; a right-justified one is moved over after.
-    char* start = at;
-    at = argument.WriteTo(at);
-    std::size_t length = static_cast<std::size_t>(at - start);
-    assert(length <= T::kMaxLength);
-    std::size_t pad = kField.width > length ? kField.width - length : 0;
-    if (kField.leftJustify) return PadStoringWidth<kField.width>(at, pad);
-    if (pad > 0) {
-      std::memmove(start + pad, start, length);
-      std::memset(start, ' ', pad);
-    }
-    return at + pad;
+    line.Write([&argument](char* start) {
+      char* at = argument.WriteTo(start);
+      auto length = static_cast<std::size_t>(at - start);
+      assert(length <= T::kMaxLength);
+      constexpr Field kThis = kFieldOf<F, I>;
+      std::size_t pad = kThis.width > length ? kThis.width - length : 0;
+      if (kThis.leftJustify) return PadStoringWidth<kThis.width>(at, pad);
+      if (pad > 0) {
+        std::memmove(start + pad, start, length);
+        std::memset(start, ' ', pad);
+      }
+      return at + pad;
+    });
   }
 }
 
 template <FormatText F, std::size_t I, typename... Args>
-inline char* WritePiece(char* at, OutputBuffer& out, const std::tuple<const Args&...>& args) {
+inline void WritePiece(LineWriter& line, const std::tuple<const Args&...>& args) {
   constexpr Piece kPiece = kParsed<F>.pieces[I];
-  std::memcpy(at, F.text + kPiece.start, kPiece.length);
-  at += kPiece.length;
+  line.Append(std::string_view(F.text + kPiece.start, kPiece.length));
   if constexpr (kPiece.field.conversion != 0) {
     const auto& argument = std::get<kPiece.argument>(args);
     using T = std::remove_cv_t<std::remove_reference_t<decltype(argument)>>;
     if constexpr (kPiece.field.conversion == 's') {
-      static_assert(kIsPlainText<T> || kWritesItself<T> || kWritesThrough<T>,
+      static_assert(PlainText<T> || WritesItself<T> || WritesThrough<T>,
                     "Print: a %s conversion takes a text, not a number");
-      at = WriteText<F, I, RoomOfPieces<F, Args...>(I + 1)>(at, out, argument);
+      WriteText<F, I, RoomOfPieces<F, Args...>(I + 1) + 1>(line, argument);
     } else {
       constexpr Field kField = kPiece.field;
-      static_assert(kIsInteger<T> || std::is_same_v<T, char>,
+      static_assert(Integer<T> || std::is_same_v<T, char>,
                     "Print: a number conversion takes an integer, not a text");
       static_assert(!std::is_same_v<T, char>,
                     "Print: a number conversion takes no plain char, whose sign differs "
                     "between machines");
-      static_assert(!kIsInteger<T> || kField.conversion != 'd' || std::is_signed_v<T>,
+      static_assert(!Integer<T> || kField.conversion != 'd' || std::is_signed_v<T>,
                     "Print: %d takes a signed type (an unsigned one takes %u, %x or %X)");
-      static_assert(!kIsInteger<T> || kField.conversion == 'd' || std::is_unsigned_v<T>,
+      static_assert(!Integer<T> || kField.conversion == 'd' || std::is_unsigned_v<T>,
                     "Print: %u, %x and %X take an unsigned type (a signed one takes %d)");
-      static_assert(!kIsInteger<T> || kField.length != 0 || sizeof(T) <= 4,
+      static_assert(!Integer<T> || kField.length != 0 || sizeof(T) <= 4,
                     "Print: a 64-bit value needs the length letter l");
-      static_assert(!kIsInteger<T> || kField.length != 'h' || sizeof(T) <= 2,
+      static_assert(!Integer<T> || kField.length != 'h' || sizeof(T) <= 2,
                     "Print: the length letter h takes a type of at most 16 bits");
-      if constexpr (kIsInteger<T>) at = WriteInteger<F, I>(at, argument);
+      if constexpr (Integer<T>) {
+        line.Write([&argument](char* at) { return WriteInteger<F, I>(at, argument); });
+      }
     }
   }
-  return at;
 }
 
 // Always inlined: a line's code is only fast where its arguments' values
@@ -317,12 +312,12 @@ template <FormatText F, typename... Args, std::size_t... I>
                 "Print: the format holds a conversion that is not known, or too many of them");
   static_assert(kParsed<F>.conversionCount == sizeof...(Args),
                 "Print: the number of arguments is not the number of conversions");
-  constexpr std::size_t kRoom = RoomOfPieces<F, Args...>(0);
-  static_assert(kRoom <= OutputBuffer::kMaxLineRoom, "Print: the line may be too long");
+  constexpr std::size_t kRoom = RoomOfPieces<F, Args...>(0) + 1;  // and the newline
+  static_assert(kRoom <= OutputBuffer::kMaxRoom, "Print: the line may be too long");
   std::tuple<const Args&...> list(args...);
-  char* at = out.BeginLine(kRoom);
-  ((at = WritePiece<F, I>(at, out, list)), ...);
-  out.EndLine(at);
+  LineWriter line = out.Reserve(kRoom);
+  (WritePiece<F, I>(line, list), ...);
+  line.Append("\n");
 }
 
 }  // namespace print_detail
@@ -334,4 +329,4 @@ inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
                              args...);
 }
 
-#endif  // TARNWICK_DRIVER_PRINT_H_
+#endif  // TARNWICK_OUTPUT_PRINT_H_

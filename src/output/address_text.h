@@ -1,0 +1,33 @@
+#ifndef TARNWICK_OUTPUT_ADDRESS_TEXT_H_
+#define TARNWICK_OUTPUT_ADDRESS_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "output/decimal.h"
+
+// An address as the text of a %s: zone:net/node.point, or zone:net/node
+// when point is 0.
+struct AddressText {
+  std::uint16_t zone;
+  std::uint16_t net;
+  std::uint16_t node;
+  std::uint16_t point;
+
+  // The longest, 65535:65535/65535.65535.
+  static constexpr std::size_t kMaxLength = 23;
+  char* WriteTo(char* out) const {
+    out = WriteDecimal(out, zone);
+    *out++ = ':';
+    out = WriteDecimal(out, net);
+    *out++ = '/';
+    out = WriteDecimal(out, node);
+    if (point != 0) {
+      *out++ = '.';
+      out = WriteDecimal(out, point);
+    }
+    return out;
+  }
+};
+
+#endif  // TARNWICK_OUTPUT_ADDRESS_TEXT_H_

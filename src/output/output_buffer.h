@@ -1,0 +1,104 @@
+#ifndef TARNWICK_OUTPUT_OUTPUT_BUFFER_H_
+#define TARNWICK_OUTPUT_OUTPUT_BUFFER_H_
+
+#include <cassert>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+class LineWriter;
+
+// Collects output in a fixed buffer and hands it to a stdio stream in large
+// blocks. Lines are written through the LineWriter that Reserve gives, one
+// at a time. Write errors are looked at when the run ends.
+class OutputBuffer {
+ public:
+  // How much output is gathered before it is handed to the stream.
+  static constexpr std::size_t kCapacity = std::size_t{256} * 1024;
+  // The most room that one reservation may ask for.
+  static constexpr std::size_t kMaxRoom = std::size_t{8} * 1024;
+  // Bytes past the end of every reservation that a writer may store into as
+  // scratch (a block copy that runs past its bytes, a pad stored at its
+  // field's full width) but that never count as written. They follow
+  // kCapacity, so that a store past them is outside, where a sanitizer sees.
+  static constexpr std::size_t kSpareRoom = 128;
+
+  explicit OutputBuffer(std::FILE* stream) : stream_(stream) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  // Room for room bytes of whole lines, their newlines included.
+  // REQUIRES: room is at most kMaxRoom.
+  LineWriter Reserve(std::size_t room);
+
+  // Writes what is buffered to the stream and flushes the stream.
+  void Flush();
+  // Flushes, then tells whether every write to the stream succeeded.
+  bool FinishedCleanly();
+  // True once a flush found the stream in error: nothing more will arrive.
+  bool Lost() const { return lost_; }
+
+ private:
+  friend class LineWriter;
+
+  std::FILE* stream_;
+  bool lost_ = false;
+  std::size_t fill_ = 0;
+  char buffer_[kCapacity + kSpareRoom];
+};
+
+// Writes into the room that OutputBuffer::Reserve set aside, from a position
+// of its own, which it hands back to the buffer when it goes. The asserts
+// check that each append ends within the room.
+class LineWriter {
+ public:
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  ~LineWriter() { out_.fill_ = static_cast<std::size_t>(at_ - out_.buffer_); }
+
+  // A text that the room counted.
+  void Append(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+    assert(at_ <= limit_);
+  }
+  // write(at) writes from at within the room, and may store kSpareRoom
+  // bytes past it as scratch; it returns the end of what it wrote.
+  template <typename Writer>
+  void Write(Writer write) {
+    at_ = write(at_);
+    assert(at_ <= limit_);
+  }
+  // A text of any length, and room for rest more bytes after it: copied in
+  // place where the buffer holds both, else written through it in blocks.
+  // REQUIRES: rest <= kMaxRoom.
+  void AppendAnyLength(std::string_view text, std::size_t rest) {
+    assert(rest <= OutputBuffer::kMaxRoom);
+    if (text.size() + rest >
+        static_cast<std::size_t>(out_.buffer_ + OutputBuffer::kCapacity - at_)) {
+      WriteThrough(text, rest);
+      return;
+    }
+    limit_ = at_ + text.size() + rest;
+    Append(text);
+  }
+
+ private:
+  friend class OutputBuffer;
+  LineWriter(OutputBuffer& out, std::size_t room)
+      : out_(out), at_(out.buffer_ + out.fill_), limit_(at_ + room) {}
+  void WriteThrough(std::string_view text, std::size_t rest);
+
+  OutputBuffer& out_;
+  char* at_;
+  char* limit_;
+};
+
+inline LineWriter OutputBuffer::Reserve(std::size_t room) {
+  assert(room <= kMaxRoom);
+  if (room > kCapacity - fill_) Flush();
+  return LineWriter(*this, room);
+}
+
+#endif  // TARNWICK_OUTPUT_OUTPUT_BUFFER_H_

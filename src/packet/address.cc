@@ -1,6 +1,0 @@
-#include "packet/address.h"
-
-char* FormatAddress(char* buffer, const NetAddress& address) {
-  *AppendAddress(buffer, address) = '\0';
-  return buffer;
-}

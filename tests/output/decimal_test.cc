@@ -1,0 +1,27 @@
+#include "output/decimal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+// Both ways of writing decimal digits, against the standard library, at
+// every value below 20000 and at each side of every power of ten.
+TEST(WriteDecimalTest, EveryDigitCount) {
+  std::vector<std::uint64_t> values;
+  for (std::uint64_t v = 0; v < 20000; ++v) values.push_back(v);
+  for (std::uint64_t power = 10;; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1});
+    if (power > ~std::uint64_t{0} / 10) break;
+  }
+  values.push_back(~std::uint64_t{0});
+  for (std::uint64_t v : values) {
+    char out[32];
+    std::string expected = std::to_string(v);
+    EXPECT_EQ(std::string(out, WriteDecimal(out, v)), expected);
+    EXPECT_EQ(DecimalDigits(v), expected.size()) << v;
+    EXPECT_EQ(std::string(out, WriteDecimal(out, v, 22)),
+              std::string(22 - expected.size(), '0') + expected);
+  }
+}
