@@ -320,10 +320,15 @@ TEST(ClosedPipeTest, OutputIntoAClosedPipeEndsAtOnce) {
   options.timeoutSeconds = 20;
   options.readStdout = ReadOneLineAndClose;
   // Killed by the signal, as a pipeline's writer is.
-  EXPECT_EQ(RunTarnwick({"-t", path}, options).status, 128 + SIGPIPE);
-  // With the signal ignored, the first failed write ends the run.
+  RunResult killed = RunTarnwick({"-t", path}, options);
+  EXPECT_EQ(killed.status, 128 + SIGPIPE);
+  EXPECT_EQ(killed.err, "");
+  // With the signal ignored, the first failed write ends the run, and says
+  // why on standard error.
   options.ignoreSigpipe = true;
-  EXPECT_EQ(RunTarnwick({"-t", path, path}, options).status, 1);
+  RunResult failed = RunTarnwick({"-t", path, path}, options);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "tarnwick: can't write standard output: Broken pipe\n");
 }
 
 TEST(ControlByteTest, StringsAndTextOfControlBytesStayInTheLayout) {

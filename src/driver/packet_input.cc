@@ -141,7 +141,10 @@ bool PacketInput::Fill(std::size_t count) {
 }
 
 bool PacketInput::AtEnd() {
-  if (fileSize_ >= 0) return position_ == fileSize_;
+  // A file that grows while it is dumped, as one a mailer is still
+  // writing, is dumped as it was at the open: its records up to that size,
+  // the last of them whole if its bytes have come since.
+  if (fileSize_ >= 0) return position_ >= fileSize_;
   return end_ == start_ && !Fill(1);
 }
 

@@ -50,8 +50,8 @@ class PacketInput {
   // The bytes asked for since the open: while every read succeeds, the
   // offset of the next byte.
   std::int64_t position() const { return position_; }
-  // True when a record start finds no byte left: a file at its size, or an
-  // input without one whose end a read meets.
+  // True when a record start finds no byte left: a file at or past the size
+  // it had at the open, or an input without one whose end a read meets.
   bool AtEnd();
   // An input without a size is read exactly, no byte past what each read
   // asks for, until this is called: a packet header that is rejected then

@@ -1,4 +1,6 @@
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "driver/packet_dumper.h"
@@ -7,8 +9,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
-
-#include <cstdio>
 #endif
 
 void PacketDumper::Run(int argc, PathChar** argv) {
@@ -38,12 +38,21 @@ void PacketDumper::PrintUsage() {
 }
 
 int PacketDumper::Finish() {
-  if (!out.FinishedCleanly() || failed) return kExitFailure;
+  if (!out.FinishedCleanly()) {
+    // Standard output is what failed, so the reason goes to standard
+    // error; should that fail too, nothing more is tried.
+    std::fprintf(stderr, "tarnwick: can't write standard output: %s\n", std::strerror(out.error()));
+    return kExitFailure;
+  }
+  if (failed) return kExitFailure;
   return misused ? kExitUsage : kExitOk;
 }
 
 void PacketDumper::DumpPacket(const PathChar* path) {
   EscapedName shown = ShownName(path);
+  // An open may wait, as that of a named pipe does for its writer: what
+  // came before it is shown first.
+  out.Flush();
   if (!input.Open(path)) {
     Print("\nCan't open file %s\n"_fmt, shown);
     failed = true;

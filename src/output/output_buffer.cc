@@ -2,7 +2,45 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
+
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Writes all count bytes. On Windows through the stream, in the text mode
+// whose line ends are CR LF. Elsewhere on its descriptor, in a loop of its
+// own: a short write goes on from where it stopped, an interrupted one is
+// tried again, and on a descriptor that another program left non-blocking
+// a write that would wait does wait, until the descriptor takes more.
+// False, with errno set, on any other failure.
+bool WriteAll(std::FILE* stream, const char* bytes, std::size_t count) {
+#ifdef _WIN32
+  return std::fwrite(bytes, 1, count, stream) == count && std::fflush(stream) == 0;
+#else
+  int fd = fileno(stream);
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written > 0) {
+      bytes += written;
+      count -= static_cast<std::size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable = {fd, POLLOUT, 0};
+      poll(&writable, 1, -1);
+    } else if (written == 0 || errno != EINTR) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+  }
+  return true;
+#endif
+}
+
+}  // namespace
 
 void LineWriter::WriteThrough(std::string_view text, std::size_t rest) {
   assert(at_ <= limit_);
@@ -21,13 +59,11 @@ void LineWriter::WriteThrough(std::string_view text, std::size_t rest) {
 }
 
 void OutputBuffer::Flush() {
-  if (fill_ > 0) std::fwrite(buffer_, 1, fill_, stream_);
+  if (error_ == 0 && fill_ > 0 && !WriteAll(stream_, buffer_, fill_)) error_ = errno ? errno : EIO;
   fill_ = 0;
-  std::fflush(stream_);
-  if (std::ferror(stream_) != 0) lost_ = true;
 }
 
 bool OutputBuffer::FinishedCleanly() {
   Flush();
-  return std::ferror(stream_) == 0;
+  return error_ == 0;
 }

@@ -9,9 +9,9 @@
 
 class LineWriter;
 
-// Collects output in a fixed buffer and hands it to a stdio stream in large
-// blocks. Lines are written through the LineWriter that Reserve gives, one
-// at a time. Write errors are looked at when the run ends.
+// Collects output in a fixed buffer and writes it out in large blocks.
+// Lines are written through the LineWriter that Reserve gives, one at a
+// time. The first write error loses all output after it.
 class OutputBuffer {
  public:
   // How much output is gathered before it is handed to the stream.
@@ -32,18 +32,20 @@ class OutputBuffer {
   // REQUIRES: room is at most kMaxRoom.
   LineWriter Reserve(std::size_t room);
 
-  // Writes what is buffered to the stream and flushes the stream.
+  // Writes out what is buffered.
   void Flush();
-  // Flushes, then tells whether every write to the stream succeeded.
+  // Flushes, then tells whether all output was written.
   bool FinishedCleanly();
-  // True once a flush found the stream in error: nothing more will arrive.
-  bool Lost() const { return lost_; }
+  // True once a write failed: nothing more will arrive.
+  bool Lost() const { return error_ != 0; }
+  // The system's error number of the failed write.
+  int error() const { return error_; }
 
  private:
   friend class LineWriter;
 
   std::FILE* stream_;
-  bool lost_ = false;
+  int error_ = 0;
   std::size_t fill_ = 0;
   char buffer_[kCapacity + kSpareRoom];
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -180,8 +181,13 @@ TEST(OutputTest, UnwritableOutputFailsTheRun) {
   RunOptions options;
   options.workDir = dir.path();
   options.stdoutPath = "/dev/full";
-  EXPECT_EQ(RunTarnwick({"-t", "a.pkt"}, options).status, 1);
-  EXPECT_EQ(RunTarnwick({}, options).status, 1);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-t", "a.pkt"}, {}}) {
+    RunResult result = RunTarnwick(args, options);
+    EXPECT_EQ(result.status, 1);
+#ifndef TARNWICK_WINE_PROGRAM
+    EXPECT_EQ(result.err, "tarnwick: can't write standard output: No space left on device\n");
+#endif
+  }
 }
 
 // Writes the bytes a few at a time, pausing between writes, so that reads
@@ -412,6 +418,105 @@ TEST(FifoTest, NamedPipeDumpsAsTheFileDoes) {
   if (release >= 0) close(release);
   EXPECT_EQ(result.out, kBanner + DumpA(true));
   EXPECT_EQ(result.status, 0);
+}
+
+// A packet whose dump is many times what a pipe holds.
+std::string BigDumpPacket() {
+  Record record;
+  record.text = std::string(3 << 20, 'x');
+  for (std::size_t at = 70; at < record.text.size(); at += 71) record.text[at] = '\r';
+  return EncodePacket(Header(), {record});
+}
+
+// A parent may share a pipe whose descriptor is non-blocking; while its
+// reader is slow, a write that finds the pipe full waits, and the whole
+// dump arrives.
+TEST(PipeTest, NonBlockingOutputLosesNothing) {
+  TempDir dir;
+  dir.Write("big.pkt", BigDumpPacket());
+  RunOptions options;
+  options.workDir = dir.path();
+  options.stdoutPath = dir.path() + "/expected";
+  ASSERT_EQ(RunTarnwick({"-t", "big.pkt"}, options).status, 0);
+  const std::string expected = test_support::ReadFile(options.stdoutPath);
+  std::string out;
+  options.stdoutPath.clear();
+  options.nonBlockingStdout = true;
+  options.readStdout = [&](int fd) {
+    // The program fills the pipe long before the reader begins.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    out = ReadOutput(fd, static_cast<std::size_t>(-1));
+    close(fd);
+  };
+  RunResult result = RunTarnwick({"-t", "big.pkt"}, options);
+  EXPECT_EQ(out.size(), expected.size());
+  EXPECT_TRUE(out == expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// A packet that grows while it is dumped, as one a mailer is still writing,
+// is dumped as it was at the open, with the record that was being written
+// then and no record after it. The output pipe holds the program back,
+// well inside the first record, until the rest has been written.
+TEST(PipeTest, AGrowingFileEndsWithTheRecordBeingWrittenAtTheOpen) {
+  Record written;
+  written.text = "written after the open\r";
+  const std::string kWhole = BigDumpPacket() + packet_builder::EncodeRecord(written) +
+                             packet_builder::EncodeRecord(Record());
+  const std::size_t kOpenSize = kWhole.size() - packet_builder::EncodeRecord(Record()).size() - 20;
+  TempDir dir;
+  const std::string path = dir.Write("g.pkt", kWhole.substr(0, kOpenSize));
+  TempDir expectedDir;
+  expectedDir.Write("g.pkt", kWhole.substr(0, kOpenSize + 20));
+  RunOptions options;
+  options.workDir = expectedDir.path();
+  const RunResult expected = RunTarnwick({"-t", "g.pkt"}, options);
+  ASSERT_EQ(expected.status, 0);
+
+  std::string out;
+  options.workDir = dir.path();
+  options.readStdout = [&](int fd) {
+    // Once output comes, the file is open and its size taken.
+    out = ReadOutput(fd, 1);
+    std::ofstream(path, std::ios::binary | std::ios::app) << kWhole.substr(kOpenSize);
+    out += ReadOutput(fd, static_cast<std::size_t>(-1));
+    close(fd);
+  };
+  RunResult result = RunTarnwick({"-t", "g.pkt"}, options);
+  EXPECT_EQ(out.size(), expected.out.size());
+  EXPECT_TRUE(out == expected.out);
+  EXPECT_EQ(result.status, 0);
+}
+
+// An open that waits, as that of a named pipe does for its writer, comes
+// after the output before it has arrived.
+TEST(PipeTest, OutputArrivesBeforeAnOpenThatWaits) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/f.pkt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string kBefore = kBanner + std::string("\nUnknown switch: -x\n");
+  const std::string kHeader = EncodePacket(Header(), {});
+  std::string before;
+  std::string after;
+  RunOptions options;
+  options.workDir = dir.path();
+  options.timeoutSeconds = 10;  // output that waits for the open is killed with it
+  options.readStdout = [&](int fd) {
+    before = ReadOutput(fd, kBefore.size());
+    int writer = OpenWriter(fifo);
+    if (writer >= 0) {
+      EXPECT_EQ(write(writer, kHeader.data(), kHeader.size()),
+                static_cast<ssize_t>(kHeader.size()));
+      close(writer);
+    }
+    after = ReadOutput(fd, static_cast<std::size_t>(-1));
+    close(fd);
+  };
+  RunResult result = RunTarnwick({"-x", "f.pkt"}, options);
+  EXPECT_EQ(before, kBefore);
+  EXPECT_EQ(after, Reading("f.pkt") + kHeaderBlock);
+  EXPECT_EQ(result.status, 2);
 }
 
 }  // namespace

@@ -70,9 +70,10 @@ Dump DumpBytes(const std::uint8_t* data, std::size_t size, bool text) {
   }
   std::string path = "/proc/self/fd/" + std::to_string(fd);
 
-  char* buffer = nullptr;
-  std::size_t length = 0;
-  std::FILE* out = open_memstream(&buffer, &length);
+  // The dump goes to a file of its own, which the program writes through
+  // its descriptor.
+  std::FILE* out = std::tmpfile();
+  if (out == nullptr) std::abort();
   Dump dump;
   {
     auto dumper = std::make_unique<PacketDumper>(out);
@@ -83,9 +84,12 @@ Dump DumpBytes(const std::uint8_t* data, std::size_t size, bool text) {
     dumper->Run(static_cast<int>(argv.size()), argv.data());
     dump.status = dumper->Finish();
   }
+  std::rewind(out);
+  char block[65536];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof(block), out)) > 0;) {
+    dump.out.append(block, got);
+  }
   std::fclose(out);
-  dump.out.assign(buffer, length);
-  std::free(buffer);
   close(fd);
 
   // Name the file the same way whatever descriptor it had.

@@ -65,7 +65,7 @@ namespace {
 // Runs the program once with the given argument vector; returns its exit
 // status, 128 + signal number when it was killed.
 int RunOnce(const std::string& program, std::vector<char*>& argv, const std::string& outPath,
-            const RunOptions& options) {
+            const std::string& errPath, const RunOptions& options) {
   int outPipe[2] = {-1, -1};
   if (options.readStdout && pipe(outPipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -85,6 +85,9 @@ int RunOnce(const std::string& program, std::vector<char*>& argv, const std::str
     int inFd = options.feedStdin ? inPipe[0] : open("/dev/null", O_RDONLY);
     dup2(inFd, 0);
     dup2(outFd, 1);
+    int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errFd >= 0) dup2(errFd, 2);
+    if (options.nonBlockingStdout) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     if (options.feedStdin) {
       close(inPipe[0]);
       close(inPipe[1]);
@@ -161,8 +164,9 @@ RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& op
   bool mayRetry = underWine && !options.feedStdin && !options.readStdout;
   RunResult result;
   for (int attempt = 1;; ++attempt) {
-    result.status = RunOnce(program, argv, outPath, options);
+    result.status = RunOnce(program, argv, outPath, scratch.path() + "/stderr", options);
     if (collect) result.out = ReadFile(outPath);
+    result.err = ReadFile(scratch.path() + "/stderr");
     bool wineFailed = (collect && result.out.empty()) || result.status < 0 || result.status > 2;
     if (!mayRetry || !wineFailed || attempt == 3) break;
     std::fprintf(stderr, "wine run %d: exit status %d, %zu bytes of output; running it again\n",

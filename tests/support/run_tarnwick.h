@@ -29,6 +29,7 @@ class TempDir {
 
 struct RunResult {
   std::string out;
+  std::string err;  // standard error
   int status = -1;  // exit status; 128 + signal number for a killed child
 };
 
@@ -42,6 +43,9 @@ struct RunOptions {
   // standard output; it must close it. Set: stdoutPath is not used.
   std::function<void(int)> readStdout;
   bool ignoreSigpipe = false;  // the child starts with SIGPIPE ignored
+  // The child's standard output is non-blocking, as a parent may leave a
+  // pipe that it shares.
+  bool nonBlockingStdout = false;
   // The child is killed by SIGALRM (status 142) after this long.
   unsigned timeoutSeconds = 60;
   std::string program;  // empty: the tarnwick binary under test
