@@ -36,7 +36,7 @@ class PacketDumper {
   // Writes one line: the format, a literal with the suffix _fmt, with its
   // arguments, then a newline.
   template <FormatText F, typename... Args>
-  void Print(Format<F> format, const Args&... args) {
+  [[gnu::always_inline]] void Print(Format<F> format, const Args&... args) {
     PrintLine(out, format, args...);
   }
 

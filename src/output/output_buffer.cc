@@ -42,20 +42,17 @@ bool WriteAll(std::FILE* stream, const char* bytes, std::size_t count) {
 
 }  // namespace
 
-void LineWriter::WriteThrough(std::string_view text, std::size_t rest) {
-  assert(at_ <= limit_);
-  std::size_t& fill = out_.fill_;
-  fill = static_cast<std::size_t>(at_ - out_.buffer_);
+char* OutputBuffer::WriteThrough(char* at, std::string_view text, std::size_t rest) {
+  fill_ = static_cast<std::size_t>(at - buffer_);
   while (!text.empty()) {
-    if (fill == OutputBuffer::kCapacity) out_.Flush();
-    std::size_t take = std::min(OutputBuffer::kCapacity - fill, text.size());
-    std::memcpy(out_.buffer_ + fill, text.data(), take);
-    fill += take;
+    if (fill_ == kCapacity) Flush();
+    std::size_t take = std::min(kCapacity - fill_, text.size());
+    std::memcpy(buffer_ + fill_, text.data(), take);
+    fill_ += take;
     text.remove_prefix(take);
   }
-  if (rest > OutputBuffer::kCapacity - fill) out_.Flush();
-  at_ = out_.buffer_ + fill;
-  limit_ = at_ + rest;
+  if (rest > kCapacity - fill_) Flush();
+  return buffer_ + fill_;
 }
 
 void OutputBuffer::Flush() {

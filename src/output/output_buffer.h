@@ -43,6 +43,9 @@ class OutputBuffer {
 
  private:
   friend class LineWriter;
+  // Keeps the buffer up to at, writes text after it in as many blocks as it
+  // takes, and gives where the line goes on, with room for rest more bytes.
+  char* WriteThrough(char* at, std::string_view text, std::size_t rest);
 
   std::FILE* stream_;
   int error_ = 0;
@@ -79,18 +82,18 @@ class LineWriter {
     assert(rest <= OutputBuffer::kMaxRoom);
     if (text.size() + rest >
         static_cast<std::size_t>(out_.buffer_ + OutputBuffer::kCapacity - at_)) {
-      WriteThrough(text, rest);
-      return;
+      at_ = out_.WriteThrough(at_, text, rest);
+    } else {
+      std::memcpy(at_, text.data(), text.size());
+      at_ += text.size();
     }
-    limit_ = at_ + text.size() + rest;
-    Append(text);
+    limit_ = at_ + rest;
   }
 
  private:
   friend class OutputBuffer;
   LineWriter(OutputBuffer& out, std::size_t room)
       : out_(out), at_(out.buffer_ + out.fill_), limit_(at_ + room) {}
-  void WriteThrough(std::string_view text, std::size_t rest);
 
   OutputBuffer& out_;
   char* at_;

@@ -324,7 +324,7 @@ template <FormatText F, typename... Args, std::size_t... I>
 
 // Writes one line: the format with its arguments, then a newline.
 template <FormatText F, typename... Args>
-inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
+[[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
   print_detail::WriteLine<F>(out, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
                              args...);
 }
