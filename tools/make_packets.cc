@@ -266,6 +266,21 @@ Record MailRecord(Random& random, std::size_t textBytes, std::size_t seenBys, st
   return record;
 }
 
+// A record of the kind of packet asked for: "text" or "headers".
+Record BenchRecord(const std::string& kind, Random& random) {
+  if (kind == "text") {
+    return MailRecord(random, random.Between(std::size_t{10} * 1024, std::size_t{200} * 1024), 20,
+                      3);
+  }
+  // One draw a statement, since a compiler picks the order in which it
+  // evaluates arguments: this is the order g++ took them in (the last
+  // first), so that every compiler makes the bytes g++ builds made.
+  std::size_t paths = random.Between(1, 6);
+  std::size_t seenBys = random.Between(5, 30);
+  std::size_t textBytes = random.Between(40, 280);
+  return MailRecord(random, textBytes, seenBys, paths);
+}
+
 // Writes a packet of records until it holds at least bytes.
 int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -283,12 +298,7 @@ int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std
   unsigned long long written = 0;
   bool ok = true;
   while (ok && written + chunk.size() < bytes) {
-    Record record =
-        kind == "text"
-            ? MailRecord(random, random.Between(std::size_t{10} * 1024, std::size_t{200} * 1024),
-                         20, 3)
-            : MailRecord(random, random.Between(40, 280), random.Between(5, 30),
-                         random.Between(1, 6));
+    Record record = BenchRecord(kind, random);
     std::string encoded = packet_builder::EncodeRecord(record);
     ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
     written += chunk.size();
