@@ -1,7 +1,7 @@
 // Times commands in interleaved rounds, for bench/run.
 //
 //   time_runs ROUNDS SECONDS COMMAND [--- COMMAND]...
-//   time_runs peak PROGRAM [ARG]...
+//   time_runs peak [--pipe] PROGRAM [ARG]...
 //
 // A COMMAND is a program and its arguments. An argument @FILE stands for
 // the lines of FILE, named over and over: as many passes as it takes for
@@ -9,8 +9,11 @@
 // untimed run. Where the command line would grow too long for that, a run
 // starts the program again, with the same line, as often as it takes.
 // Each round then runs every command once, in the order given on even
-// rounds and in reverse on odd ones, with output to /dev/null. Prints a
-// line a run:
+// rounds and in reverse on odd ones, with output to /dev/null. A COMMAND
+// after the word --pipe writes into a pipe instead, as in `COMMAND | cat
+// >/dev/null`: each start of its program starts a cat that reads the pipe
+// and writes to /dev/null, and lasts until both have exited. Prints a line
+// a run:
 //
 //   ROUND COMMAND PASSES SECONDS
 //
@@ -19,9 +22,10 @@
 // The program is started straight from here, so no shell and no expansion
 // of a long list of names is timed.
 //
-// "peak" runs the program once and prints its peak resident memory in KiB.
-// A child's peak counts what it held before it started its program, so
-// this mode reads no lists and starts the program before anything else.
+// "peak" runs the program once and prints its peak resident memory in KiB
+// (the program's, not the cat's). A child's peak counts what it held
+// before it started its program, so this mode reads no lists and starts
+// the program before anything else.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -47,6 +51,7 @@ struct Part {
 };
 
 struct Command {
+  bool intoPipe = false;  // output into a pipe that cat reads
   std::vector<Part> parts;
   long passes = 1;  // of the lists on one command line
   long starts = 1;  // of the program in one run
@@ -76,25 +81,59 @@ std::size_t ArgumentBytes(const std::vector<std::string>& words) {
   return bytes;
 }
 
-// Runs the program with its output to /dev/null; false if it cannot be
-// started or does not exit with 0.
-bool Start(char** argv, struct rusage& usage) {
-  pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(126);
-    execvp(argv[0], argv);
-    std::fprintf(stderr, "time_runs: cannot start %s\n", argv[0]);
-    _exit(127);
-  }
+// Waits for the child; false if it does not exit with 0.
+bool Exited(pid_t child, const char* program, struct rusage& usage) {
   int status = 0;
   if (wait4(child, &status, 0, &usage) != child) return false;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "time_runs: %s failed\n", argv[0]);
+    std::fprintf(stderr, "time_runs: %s failed\n", program);
     return false;
   }
   return true;
+}
+
+// Starts a program in a child with its standard input and output on these
+// descriptors. Every descriptor Start opens is closed on exec, so that the
+// program holds no end of the pipe but its own.
+pid_t Spawn(char** argv, int in, int out) {
+  pid_t child = fork();
+  if (child != 0) return child;
+  if ((in != STDIN_FILENO && dup2(in, STDIN_FILENO) < 0) || dup2(out, STDOUT_FILENO) < 0) {
+    _exit(126);
+  }
+  execvp(argv[0], argv);
+  std::fprintf(stderr, "time_runs: cannot start %s\n", argv[0]);
+  _exit(127);
+}
+
+// Runs the program with its output to /dev/null, or into a pipe that a cat
+// reads and writes to /dev/null; false if either cannot be started or does
+// not exit with 0. usage is the program's.
+bool Start(char** argv, bool intoPipe, struct rusage& usage) {
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return false;
+  int pipeEnds[2] = {-1, -1};
+  if (intoPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    close(null);
+    return false;
+  }
+  pid_t child = Spawn(argv, STDIN_FILENO, intoPipe ? pipeEnds[1] : null);
+  pid_t reader = -1;
+  if (intoPipe && child > 0) {
+    char cat[] = "cat";
+    char* catArgv[] = {cat, nullptr};
+    reader = Spawn(catArgv, pipeEnds[0], null);
+  }
+  // The children hold what they need: the cat sees the end of its input
+  // when the program exits.
+  for (int end : pipeEnds) {
+    if (end >= 0) close(end);
+  }
+  close(null);
+  bool ok = child > 0 && Exited(child, argv[0], usage);
+  struct rusage catUsage;
+  if (intoPipe && child > 0) ok = reader > 0 && Exited(reader, "cat", catUsage) && ok;
+  return ok;
 }
 
 // The wall time of one run of the command, in seconds; negative if it fails.
@@ -107,7 +146,7 @@ double Time(const Command& command) {
   struct rusage usage;
   auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < command.starts; ++i) {
-    if (!Start(argv.data(), usage)) return -1;
+    if (!Start(argv.data(), command.intoPipe, usage)) return -1;
   }
   auto end = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(end - start).count();
@@ -139,15 +178,17 @@ bool Calibrate(Command& command, double seconds) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "peak") == 0) {
+    bool intoPipe = std::strcmp(argv[2], "--pipe") == 0;
+    if (argc < (intoPipe ? 4 : 3)) return 2;
     struct rusage usage;
-    if (!Start(argv + 2, usage)) return 1;
+    if (!Start(argv + (intoPipe ? 3 : 2), intoPipe, usage)) return 1;
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: time_runs ROUNDS SECONDS COMMAND [--- COMMAND]...\n"
-                 "       time_runs peak PROGRAM [ARG]...\n");
+                 "       time_runs peak [--pipe] PROGRAM [ARG]...\n");
     return 2;
   }
   long rounds = std::strtol(argv[1], nullptr, 10);
@@ -156,6 +197,10 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "---") == 0) {
       commands.emplace_back();
+      continue;
+    }
+    if (commands.back().parts.empty() && std::strcmp(argv[i], "--pipe") == 0) {
+      commands.back().intoPipe = true;
       continue;
     }
     Part part;

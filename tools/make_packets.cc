@@ -3,19 +3,23 @@
 //
 //   tarnwick_make_packets examples DIR   writes DIR/sample.pkt
 //   tarnwick_make_packets seeds DIR      writes the fuzzer's seed corpus
-//   tarnwick_make_packets bench text|headers BYTES FILE
-//                                        writes one packet of about BYTES
+//   tarnwick_make_packets bench text|headers|mail BYTES FILE
+//                                        writes one packet of about BYTES:
+//                                        long texts, small records, or
+//                                        records shaped like real mail
 //   tarnwick_make_packets bench many COUNT DIR
 //                                        writes COUNT packets of 1 to 8 KiB
 //
 // The benchmark's packets come from a fixed seed, so every run and every
 // machine measures the same bytes.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +270,287 @@ Record MailRecord(Random& random, std::size_t textBytes, std::size_t seenBys, st
   return record;
 }
 
+// Mail shaped like what operators carry, echomail and some netmail: most
+// records under 2 KiB of text, a few far longer; lines of every length
+// from empty to a paragraph never wrapped; kludge lines, a tear line and
+// an origin line; a few bytes of 0x80 and above; seen-by lists of a few
+// addresses to 150. Every name, address and kludge value is made up.
+
+// A distribution given by points of its cumulative curve, each a share of
+// the draws in millionths and a value: the draws between two points take
+// the values from the first point's up to, not including, the second's,
+// evenly. Two points with the same value make a share that all takes that
+// value; two with the same share, a jump. Integer arithmetic only, so that
+// every platform draws the same.
+struct CurvePoint {
+  std::uint32_t share;
+  std::uint32_t value;
+};
+
+constexpr std::uint32_t kAllDraws = 1000000;
+
+template <std::size_t N>
+constexpr bool IsCurve(const CurvePoint (&curve)[N]) {
+  if (N < 2 || curve[0].share != 0 || curve[N - 1].share != kAllDraws) return false;
+  // The last share must be wider than nothing: the draws below kAllDraws end there.
+  if (curve[N - 2].share >= kAllDraws) return false;
+  for (std::size_t i = 1; i < N; ++i) {
+    if (curve[i].share < curve[i - 1].share || curve[i].value < curve[i - 1].value) return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+std::size_t Draw(Random& random, const CurvePoint (&curve)[N]) {
+  std::uint64_t draw = random.Next() % kAllDraws;
+  std::size_t i = 1;
+  while (draw >= curve[i].share) ++i;
+  const CurvePoint& low = curve[i - 1];
+  const CurvePoint& high = curve[i];
+  return static_cast<std::size_t>(low.value + (draw - low.share) * (high.value - low.value) /
+                                                  (high.share - low.share));
+}
+
+// Bytes of a record's text, which ends with the line that reaches them:
+// that line takes the texts to a median of 790, a tenth under 330, a tenth
+// over 1,550 and three in a thousand over 13,000.
+constexpr CurvePoint kTextBytes[] = {{0, 110},       {100000, 295},   {250000, 495},
+                                     {500000, 750},  {750000, 1070},  {900000, 1470},
+                                     {990000, 4300}, {997000, 12800}, {kAllDraws, 40000}};
+// Characters of a line of the body, its CR not counted: empty lines, quote
+// marks and short greetings; lines typed to a width of 60 to 79; a few
+// paragraphs never wrapped.
+constexpr CurvePoint kBodyLine[] = {{0, 0},       {250000, 0},   {250000, 1},
+                                    {427000, 10}, {465000, 26},  {647000, 60},
+                                    {967000, 80}, {980000, 101}, {kAllDraws, 400}};
+// Addresses in an echomail record's seen-by list and path list.
+constexpr CurvePoint kSeenBys[] = {{0, 1},       {62500, 5},    {250000, 58},
+                                   {500000, 89}, {800000, 117}, {kAllDraws, 151}};
+constexpr CurvePoint kPaths[] = {{0, 2}, {200000, 4}, {480000, 6}, {850000, 9}, {kAllDraws, 14}};
+// Node numbers: as many of one and two digits as of three, fewer of four.
+constexpr CurvePoint kNodes[] = {{0, 1}, {400000, 100}, {800000, 1000}, {kAllDraws, 10000}};
+static_assert(IsCurve(kTextBytes) && IsCurve(kBodyLine) && IsCurve(kSeenBys) && IsCurve(kPaths) &&
+              IsCurve(kNodes));
+
+template <typename T, std::size_t N>
+const T& Pick(Random& random, const T (&list)[N]) {
+  return list[random.Between(0, N - 1)];
+}
+
+// True in about perMille of a thousand calls.
+bool Chance(Random& random, std::size_t perMille) { return random.Between(1, 1000) <= perMille; }
+
+constexpr const char* kFirstNames[] = {"Ada",    "Bram",    "Cilla", "Dov",    "Edda",  "Fenwick",
+                                       "Greta",  "Halvard", "Ines",  "Jory",   "Kasia", "Lorna",
+                                       "Mirela", "Nils",    "Oona",  "Pieter", "Rhea",  "Stellan",
+                                       "Tova",   "Ulrike",  "Vesna", "Wim",    "Yrsa",  "Zeno"};
+constexpr const char* kLastNames[] = {"Lindqvist", "Marsh",   "Okafor",   "Brandt",  "Quillane",
+                                      "Tallis",    "Varga",   "Holmberg", "Pruett",  "Sorel",
+                                      "Ketterman", "Aldane",  "Voss",     "Dunmore", "Raskin",
+                                      "Fairlow",   "Galbray", "Innes",    "Moravec", "Strandell"};
+constexpr const char* kAreas[] = {
+    "NET.OPS",  "SYSOP.TALK", "MODEMS",     "POINTS.R50", "TOSSING",    "HUB.NEWS",    "ZONE2.ADM",
+    "NODELIST", "LINK.TALK",  "BBS.ADS",    "OLD.IRON",   "ECHO.RULES", "HAM.RADIO",   "NET5020",
+    "RETRO.PC", "COOKING",    "SYSOP.HELP", "FILES.NEW",  "CHESS.PLAY", "TALLBY.LOCAL"};
+constexpr const char* kTopics[] = {"packets cut short", "the weekly diff",    "a new hub for R50",
+                                   "poll schedule",     "modem init strings", "link down again",
+                                   "point setup help",  "echo rules update",  "nodelist segment",
+                                   "tosser config",     "routing question",   "mail lost on Monday",
+                                   "dupes again",       "hello all",          "old hardware sale"};
+constexpr const char* kWordsOfMail[] = {
+    "the",    "packet", "hub",    "link",    "mail",    "node",    "route",  "echo",    "area",
+    "point",  "sysop",  "poll",   "session", "modem",   "net",     "zone",   "tosser",  "nodelist",
+    "weekly", "diff",   "please", "check",   "again",   "since",   "Monday", "and",     "of",
+    "to",     "a",      "is",     "from",    "through", "arrived", "late",   "today",   "I",
+    "you",    "it",     "that",   "was",     "not",     "with",    "have",   "but",     "on",
+    "what",   "when",   "my",     "your",    "think",   "know",    "there",  "about",   "would",
+    "config", "setup",  "every",  "night",   "board",   "line",    "baud",   "call",    "answer",
+    "thanks", "really", "which",  "could",   "old",     "new",     "system", "message", "in"};
+// Words with bytes of 0x80 and above, as each character set spells them
+// (\x65 is an e that would otherwise read as a hex digit).
+constexpr const char* kCp437Words[] = {"M\x81ller", "caf\x82",  "Gr\x81\xE1\x65",
+                                       "\x84rger",  "se\xA4or", "\xC4\xC4\xC4\xC4\xC4\xC4"};
+constexpr const char* kCp866Words[] = {"\xAF\xE0\xA8\xA2\xA5\xE2", "\xA4\xA0",
+                                       "\xE1\xAF\xA0\xE1\xA8\xA1\xAE", "\xE3\xA7\xA5\xAB",
+                                       "\xE1\xA5\xE2\xEC"};
+constexpr const char* kUtf8Words[] = {"Gr\xC3\xBC\xC3\x9F\x65", "na\xC3\xAFve", "\xE2\x80\x94",
+                                      "caf\xC3\xA9",
+                                      "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"};
+constexpr const char* kPrograms[] = {"Quillpen 2.4.1+Linux", "Mossread/386 1.07",
+                                     "Harrowmail 3.0 beta 2", "Tallyho 0.9b/W32",
+                                     "Quillpen 2.5+OS2"};
+constexpr const char* kSystems[] = {"Lindqvist BBS, Tallby",
+                                    "The Quiet Harbour - open all night",
+                                    "Moss Point Station, since 1994",
+                                    "Old Iron Board, Harrow Hill",
+                                    "Tallby Node: mail and files for the north shore",
+                                    "Harrow Hill point system"};
+constexpr std::uint16_t kNets[] = {50,   221,  240,  280,  292,  423,  450,  451,  463,
+                                   469,  4500, 5000, 5001, 5010, 5020, 5022, 5025, 5030,
+                                   5035, 5040, 5049, 5050, 5053, 5054, 5058, 5060, 5064,
+                                   5070, 5080, 5083, 5085, 5090, 6000, 6010};
+
+// A character set of a record's text: the name its CHRS kludge gives, none
+// for plain ASCII, and words with bytes of 0x80 and above as it spells them.
+struct Charset {
+  const char* name;
+  std::span<const char* const> words;
+};
+constexpr Charset kCharsets[] = {
+    {nullptr, {}}, {"CP437 2", kCp437Words}, {"CP866 2", kCp866Words}, {"UTF-8 4", kUtf8Words}};
+constexpr const char* kTimeZones[] = {"0300", "0100", "-0500", "0200", "0000"};
+
+std::string AddressText(const Address& address) {
+  std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
+                     std::to_string(address.node);
+  if (address.point != 0) text += "." + std::to_string(address.point);
+  return text;
+}
+
+Address RandomNode(Random& random) {
+  return {2, Pick(random, kNets), static_cast<std::uint16_t>(Draw(random, kNodes)), 0};
+}
+
+// A message id: the writer's address and a serial of eight hex digits.
+std::string MessageId(Random& random, const Address& address, bool withDomain) {
+  char serial[16];
+  std::snprintf(serial, sizeof(serial), " %08llx",
+                static_cast<unsigned long long>(random.Next() & 0xffffffffULL));
+  return AddressText(address) + (withDomain ? "@fidonet" : "") + serial;
+}
+
+// Each draw is a statement of its own: the order in which a compiler
+// evaluates the operands of + is its own choice.
+std::string PersonName(Random& random) {
+  std::string name = Pick(random, kFirstNames);
+  return name + " " + Pick(random, kLastNames);
+}
+
+// Appends words, spelt in the record's character set, cut to length characters.
+void AppendWordsOfMail(std::string& text, Random& random, std::size_t length,
+                       const Charset& charset) {
+  std::size_t start = text.size();
+  while (text.size() - start < length) {
+    if (text.size() > start) text += ' ';
+    if (!charset.words.empty() && Chance(random, 12)) {
+      text += charset.words[random.Between(0, charset.words.size() - 1)];
+    } else {
+      text += Pick(random, kWordsOfMail);
+    }
+  }
+  text.resize(start + length);
+}
+
+// One line of the body with its CR: a quote of the other writer's words
+// behind their initials, or the writer's own.
+void AppendBodyLine(std::string& text, Random& random, const std::string& initials,
+                    const Charset& charset) {
+  std::size_t length = Draw(random, kBodyLine);
+  std::size_t start = text.size();
+  if (length > 0 && Chance(random, 300)) {
+    text += " " + initials + ">";
+    if (length > text.size() - start) text += ' ';
+  }
+  std::size_t done = text.size() - start;
+  if (length > done) AppendWordsOfMail(text, random, length - done, charset);
+  text += '\r';
+}
+
+Record RealMailRecord(Random& random) {
+  Record record;
+  bool netmail = Chance(random, 40);
+  Address from = RandomNode(random);
+  if (Chance(random, 600)) from.point = static_cast<std::uint16_t>(random.Between(1, 120));
+  Address to = netmail ? RandomNode(random) : Address{2, 5020, 0, 0};
+  record.origAddr = from;
+  record.destAddr = to;
+  record.writtenAddr = {from.zone, from.net, from.node, 0};
+  record.year = static_cast<std::uint16_t>(random.Between(2019, 2026));
+  record.dateByte1 = static_cast<std::uint8_t>(random.Between(1, 12));
+  record.dateByte2 = static_cast<std::uint8_t>(random.Between(1, 28));
+  record.hour = static_cast<std::uint8_t>(random.Between(0, 23));
+  record.timeByte1 = static_cast<std::uint8_t>(random.Between(0, 59));
+  record.timeByte2 = static_cast<std::uint8_t>(random.Between(0, 59));
+  record.timeByte3 = 0;
+  record.f = netmail ? 0x01 : 0x00;
+  record.r = netmail && Chance(random, 200) ? 0x04 : 0x00;
+  record.g = static_cast<std::uint8_t>(netmail ? 0x05 : (Chance(random, 500) ? 0x01 : 0x03));
+
+  bool reply = Chance(random, 500);
+  std::string msgId = MessageId(random, from, Chance(random, 200));
+  Address replied = RandomNode(random);
+  if (Chance(random, 150)) replied.point = static_cast<std::uint16_t>(random.Between(1, 120));
+  std::string replyTo = reply ? MessageId(random, replied, false) : "";
+  std::string writer = PersonName(random);
+  const char* readerFirst = Pick(random, kFirstNames);
+  const char* readerLast = Pick(random, kLastNames);
+  std::string reader = Chance(random, 80) ? "All" : std::string(readerFirst) + " " + readerLast;
+  std::string initials = {readerFirst[0], readerLast[0]};
+  record.strings[0] = replyTo;
+  record.strings[1] = msgId;
+  record.strings[2] = writer;
+  record.strings[3] = reader;
+  record.strings[4] = std::string(reply ? "Re: " : "") + Pick(random, kTopics);
+  record.strings[5] = netmail ? "" : Pick(random, kAreas);
+
+  record.seenBys.clear();
+  record.paths.clear();
+  if (!netmail) {
+    std::size_t seenBys = Draw(random, kSeenBys);
+    for (std::size_t i = 0; i < seenBys; ++i) record.seenBys.push_back(RandomNode(random));
+    std::sort(record.seenBys.begin(), record.seenBys.end(), [](const Address& a, const Address& b) {
+      return a.net != b.net ? a.net < b.net : a.node < b.node;
+    });
+    std::size_t paths = Draw(random, kPaths);
+    for (std::size_t i = 0; i < paths; ++i) record.paths.push_back(RandomNode(random));
+  }
+
+  const Charset& charset = Pick(random, kCharsets);
+  // The kludge lines: three to six of them.
+  std::vector<std::string> kludges = {"MSGID: " + msgId};
+  if (reply) kludges.push_back("REPLY: " + replyTo);
+  if (netmail) kludges.push_back("INTL " + AddressText(to) + " " + AddressText(from));
+  std::string program = Pick(random, kPrograms);
+  std::vector<std::string> optional = {"PID: " + program};
+  if (charset.name != nullptr) optional.push_back(std::string("CHRS: ") + charset.name);
+  optional.push_back(std::string("TZUTC: ") + Pick(random, kTimeZones));
+  optional.push_back("TID: " + std::string(Pick(random, kPrograms)));
+  for (const std::string& kludge : optional) {
+    if (kludges.size() < 3 || (kludges.size() < 6 && Chance(random, 700)))
+      kludges.push_back(kludge);
+  }
+  std::string text;
+  for (const std::string& kludge : kludges) text += "\x01" + kludge + "\r";
+
+  std::string ending = "--- " + program + "\r";
+  if (!netmail) {
+    ending += std::string(" * Origin: ") + Pick(random, kSystems) + " (" +
+              AddressText(record.writtenAddr) + ")\r";
+  }
+  std::size_t bytes = Draw(random, kTextBytes);
+  do {
+    AppendBodyLine(text, random, initials, charset);
+  } while (text.size() + ending.size() < bytes);
+  record.text = text + ending;
+  return record;
+}
+
+// A record of the kind of packet asked for: "text", "headers" or "mail".
+Record BenchRecord(const std::string& kind, Random& random) {
+  if (kind == "mail") return RealMailRecord(random);
+  if (kind == "text") {
+    return MailRecord(random, random.Between(std::size_t{10} * 1024, std::size_t{200} * 1024), 20,
+                      3);
+  }
+  // One draw a statement, since a compiler picks the order in which it
+  // evaluates arguments: this is the order g++ took them in (the last
+  // first), so that every compiler makes the bytes g++ builds made.
+  std::size_t paths = random.Between(1, 6);
+  std::size_t seenBys = random.Between(5, 30);
+  std::size_t textBytes = random.Between(40, 280);
+  return MailRecord(random, textBytes, seenBys, paths);
+}
+
 // Writes a packet of records until it holds at least bytes.
 int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -283,12 +568,7 @@ int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std
   unsigned long long written = 0;
   bool ok = true;
   while (ok && written + chunk.size() < bytes) {
-    Record record =
-        kind == "text"
-            ? MailRecord(random, random.Between(std::size_t{10} * 1024, std::size_t{200} * 1024),
-                         20, 3)
-            : MailRecord(random, random.Between(40, 280), random.Between(5, 30),
-                         random.Between(1, 6));
+    Record record = BenchRecord(kind, random);
     std::string encoded = packet_builder::EncodeRecord(record);
     ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
     written += chunk.size();
@@ -330,12 +610,13 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "bench") == 0) {
     std::string kind = argv[2];
     unsigned long long amount = std::strtoull(argv[3], nullptr, 10);
-    if (kind == "text" || kind == "headers") return MakeBenchPacket(kind, amount, argv[4]);
+    if (kind == "text" || kind == "headers" || kind == "mail")
+      return MakeBenchPacket(kind, amount, argv[4]);
     if (kind == "many") return MakeManyPackets(amount, argv[4]);
   }
   std::fprintf(stderr,
                "usage: tarnwick_make_packets examples|seeds DIR\n"
-               "       tarnwick_make_packets bench text|headers BYTES FILE\n"
+               "       tarnwick_make_packets bench text|headers|mail BYTES FILE\n"
                "       tarnwick_make_packets bench many COUNT DIR\n");
   return 2;
 }
