@@ -79,28 +79,54 @@ static_assert(AttributeBytesGiveFlagLines(), "kAttributeBytes does not match kFl
 
 constexpr ShortText<16> kStringLabels[kStringCount] = {
     "ReplyTo:", "MsgId:", "MsgFrom:", "MsgTo:", "MsgSubj:", "EchoArea:"};
+constexpr ShortText<16> kAddressLabels[] = {"OrigAddr:", "DestAddr:", "WrittenAddr:"};
+
+// The lines of the block, which is written into one reservation of the
+// most that all of them can take.
+constexpr auto kAddressLine = "   %-14s %s"_fmt;
+constexpr auto kDateLines = "   Year:          %u %u %u\n   Hour:          %u %u %u %u"_fmt;
+constexpr auto kAttributesLine = "   Attributes:    F=%02X R=%02X G=%02X"_fmt;
+constexpr auto kFlagLine = "   %-14s 1"_fmt;
+constexpr auto kStringLine = "   %-10s %-3d '%s'"_fmt;
+constexpr auto kSeparator = "   ---"_fmt;
+constexpr auto kSizeLines =
+    "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
+    "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
+    "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt;
+using Byte = std::uint8_t;
+using Size = std::uint32_t;
+constexpr std::size_t kBlockRoom =
+    std::size(kAddressLabels) * LineRoom<ShortText<16>, AddressText>(kAddressLine) +
+    LineRoom<std::uint16_t, Byte, Byte, Byte, Byte, Byte, Byte>(kDateLines) +
+    LineRoom<Byte, Byte, Byte>(kAttributesLine) +
+    std::size(kFlagLines) * LineRoom<ShortText<24>>(kFlagLine) +
+    kStringCount * LineRoom<ShortText<16>, std::int32_t, EscapedText>(kStringLine) +
+    LineRoom<>(kSeparator) +
+    LineRoom<std::int32_t, Size, std::int32_t, Size, std::uint16_t, Size, Size, std::uint16_t, Size,
+             Size, Size, Size, std::uint64_t, std::uint64_t>(kSizeLines);
+static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
 
 }  // namespace
 
 void PacketDumper::PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings) {
   const unsigned char* bytes = header.bytes;
-  Print("   %-14s %s"_fmt, "OrigAddr:", AddressAt(bytes + kMsgOrigAddrOffset));
-  Print("   %-14s %s"_fmt, "DestAddr:", AddressAt(bytes + kMsgDestAddrOffset));
-  Print("   %-14s %s"_fmt, "WrittenAddr:", AddressAt(bytes + kWrittenAddrOffset));
-
-  Print("   Year:          %u %u %u\n   Hour:          %u %u %u %u"_fmt,
-        LoadLe16(bytes + kYearOffset), bytes[kDateByte1Offset], bytes[kDateByte2Offset],
-        bytes[kHourOffset], bytes[kTimeByte1Offset], bytes[kTimeByte2Offset],
-        bytes[kTimeByte3Offset]);
-  Print("   Attributes:    F=%02X R=%02X G=%02X"_fmt, bytes[kFOffset], bytes[kROffset],
-        bytes[kGOffset]);
+  LineWriter block = out.Reserve(kBlockRoom);
+  constexpr std::size_t kAddressOffsets[] = {kMsgOrigAddrOffset, kMsgDestAddrOffset,
+                                             kWrittenAddrOffset};
+  for (std::size_t i = 0; i < std::size(kAddressLabels); ++i) {
+    PrintLine(block, kAddressLine, kAddressLabels[i], AddressAt(bytes + kAddressOffsets[i]));
+  }
+  PrintLine(block, kDateLines, LoadLe16(bytes + kYearOffset), bytes[kDateByte1Offset],
+            bytes[kDateByte2Offset], bytes[kHourOffset], bytes[kTimeByte1Offset],
+            bytes[kTimeByte2Offset], bytes[kTimeByte3Offset]);
+  PrintLine(block, kAttributesLine, bytes[kFOffset], bytes[kROffset], bytes[kGOffset]);
   // The named flags that are set, one bit for each line of kFlagLines.
   std::uint32_t set = 0;
   for (const AttributeByte& attribute : kAttributeBytes) {
     set |= (std::uint32_t{bytes[attribute.byteOffset]} & attribute.named) << attribute.firstLine;
   }
   for (; set != 0; set &= set - 1) {
-    Print("   %-14s 1"_fmt, kFlagLines[std::countr_zero(set)].label);
+    PrintLine(block, kFlagLine, kFlagLines[std::countr_zero(set)].label);
   }
 
   // A string's count is what it occupies in the record, its length byte
@@ -109,8 +135,8 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     std::int32_t count = 1 + strings.length[slot];
     stringSize += count;
-    Print("   %-10s %-3d '%s'"_fmt, kStringLabels[slot], count,
-          EscapedText{strings.text[slot], strings.length[slot]});
+    PrintLine(block, kStringLine, kStringLabels[slot], count,
+              EscapedText{strings.text[slot], strings.length[slot]});
   }
 
   std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);
@@ -125,11 +151,8 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   constexpr std::int32_t kHeaderSize = kMessageHeaderSize;
   constexpr std::uint32_t kHeaderSizeHex = kMessageHeaderSize;
   const auto stringSizeHex = static_cast<std::uint32_t>(stringSize);
-  Print("   ---"_fmt);
-  Print(
-      "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
-      "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
-      "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt,
-      kHeaderSize, kHeaderSizeHex, stringSize, stringSizeHex, seenBys, seenBySize, seenBySize,
-      paths, pathSize, pathSize, textBytes, textBytes, totalSize, totalSize);
+  PrintLine(block, kSeparator);
+  PrintLine(block, kSizeLines, kHeaderSize, kHeaderSizeHex, stringSize, stringSizeHex, seenBys,
+            seenBySize, seenBySize, paths, pathSize, pathSize, textBytes, textBytes, totalSize,
+            totalSize);
 }

@@ -306,26 +306,44 @@ inline void WritePiece(LineWriter& line, const std::tuple<const Args&...>& args)
 // are in sight (g++ 12 once kept the record's summary line out of line for
 // no more than two extra arguments, and the header dump lost 2.5%).
 template <FormatText F, typename... Args, std::size_t... I>
-[[gnu::always_inline]] inline void WriteLine(OutputBuffer& out, std::index_sequence<I...>,
+[[gnu::always_inline]] inline void WriteLine(LineWriter& line, std::index_sequence<I...>,
                                              const Args&... args) {
   static_assert(kParsed<F>.valid,
                 "Print: the format holds a conversion that is not known, or too many of them");
   static_assert(kParsed<F>.conversionCount == sizeof...(Args),
                 "Print: the number of arguments is not the number of conversions");
-  constexpr std::size_t kRoom = RoomOfPieces<F, Args...>(0) + 1;  // and the newline
-  static_assert(kRoom <= OutputBuffer::kMaxRoom, "Print: the line may be too long");
+  static_assert(RoomOfPieces<F, Args...>(0) < OutputBuffer::kMaxRoom,
+                "Print: the line may be too long");
   std::tuple<const Args&...> list(args...);
-  LineWriter line = out.Reserve(kRoom);
   (WritePiece<F, I>(line, list), ...);
   line.Append("\n");
 }
 
 }  // namespace print_detail
 
+// The most room that a line of the format takes with arguments of the types
+// Args, its newline included; a plain text counts only its field's width.
+template <typename... Args, FormatText F>
+constexpr std::size_t LineRoom(Format<F>) {
+  return print_detail::RoomOfPieces<F, Args...>(0) + 1;
+}
+
 // Writes one line: the format with its arguments, then a newline.
 template <FormatText F, typename... Args>
-[[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
-  print_detail::WriteLine<F>(out, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
+[[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F> format,
+                                             const Args&... args) {
+  LineWriter line = out.Reserve(LineRoom<Args...>(format));
+  print_detail::WriteLine<F>(line, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
+                             args...);
+}
+
+// Writes one line of a block whose room was reserved at once, which counts
+// LineRoom for it: its values are all of a known most length.
+template <FormatText F, typename... Args>
+[[gnu::always_inline]] inline void PrintLine(LineWriter& block, Format<F>, const Args&... args) {
+  static_assert(((!print_detail::PlainText<Args> && !print_detail::WritesThrough<Args>)&&...),
+                "Print: a line of a block takes no text of any length");
+  print_detail::WriteLine<F>(block, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
                              args...);
 }
 

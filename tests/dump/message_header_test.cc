@@ -93,6 +93,43 @@ Record WithLyingCounts() {
   return record;
 }
 
+// Every value at its longest: the block's lines at the most they can take.
+Record Longest() {
+  Record record = WithLyingCounts();
+  record.origAddr = record.destAddr = record.writtenAddr = {65535, 65535, 65535, 65535};
+  record.year = 65535;
+  record.dateByte1 = record.dateByte2 = record.hour = 255;
+  record.timeByte1 = record.timeByte2 = record.timeByte3 = 255;
+  record.f = record.r = record.g = 0xFF;
+  for (std::string& s : record.strings) s = std::string(255, '\x1b');
+  return record;
+}
+
+std::string LongestBlock() {
+  std::string block;
+  for (const char* label : {"OrigAddr:      ", "DestAddr:      ", "WrittenAddr:   "}) {
+    block += std::string("   ") + label + "65535:65535/65535.65535\n";
+  }
+  block += "   Year:          65535 255 255\n   Hour:          255 255 255 255\n";
+  block += "   Attributes:    F=FF R=FF G=FF\n";
+  for (const char* flag :
+       {"F.IsKillSent:  ", "F.IsFileAttached: ", "F.IsFileRequest: ", "F.IsTruncFile: ",
+        "F.IsKillFile:  ", "R.IsCrash:     ", "R.IsHold:      ", "R.IsDirect:    ",
+        "R.IsExclusive: ", "R.IsImmediate: ", "G.IsLocal:     ", "G.IsSent:      ",
+        "G.IsPrivate:   ", "G.IsOrphan:    "}) {
+    block += std::string("   ") + flag + "1\n";
+  }
+  std::string escapes;
+  for (int i = 0; i < 255; ++i) escapes += "<27>";
+  for (const char* label :
+       {"ReplyTo:  ", "MsgId:    ", "MsgFrom:  ", "MsgTo:    ", "MsgSubj:  ", "EchoArea: "}) {
+    block += std::string("   ") + label + " 256 '" + escapes + "'\n";
+  }
+  return block + Summary("1536 600h", "4296017434 10010061Ah", "n=65535 size=524280 7FFF8h",
+                         "n=65535 size=524280 7FFF8h", "4294967295 FFFFFFFFh") +
+         "\nSeenBys:\nError reading address list\n";
+}
+
 const Case kCases[] = {
     {"NoFlags", WithFlags(0, 0, 0),
      kAddressesAndDate + "   Attributes:    F=00 R=00 G=00\n" + kEmptyStrings +
@@ -174,6 +211,7 @@ const Case kCases[] = {
          "   EchoArea:  1   ''\n" +
          Summary("14 eh", "57 39h"),
      0},
+    {"EveryValueAtItsLongest", Longest(), LongestBlock(), 1},
     // The block is the header's claims; the lists then fail at once.
     {"LyingCountsAtTheirLimits", WithLyingCounts(),
      kAddressesAndDate + kDefaultFlags + kEmptyStrings +
