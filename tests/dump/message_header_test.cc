@@ -125,8 +125,9 @@ std::string LongestBlock() {
        {"ReplyTo:  ", "MsgId:    ", "MsgFrom:  ", "MsgTo:    ", "MsgSubj:  ", "EchoArea: "}) {
     block += std::string("   ") + label + " 256 '" + escapes + "'\n";
   }
-  return block + Summary("1536 600h", "4296017434 10010061Ah", "n=65535 size=524280 7FFF8h",
-                         "n=65535 size=524280 7FFF8h", "4294967295 FFFFFFFFh") +
+  return block +
+         Summary("1536 600h", "4296017434 10010061Ah", "n=65535 size=524280 7FFF8h",
+                 "n=65535 size=524280 7FFF8h", "4294967295 FFFFFFFFh") +
          "\nSeenBys:\nError reading address list\n";
 }
 
