@@ -14,9 +14,11 @@ using test_support::RunOptions;
 using test_support::RunTarnwick;
 using test_support::TempDir;
 
-// The candidates for the words of a command line, the last one being
-// completed, one a line in the order offered.
-std::string Complete(const TempDir& dir, const std::vector<std::string>& words) {
+// The candidates for a command line, typed with the cursor at its end, as
+// bash gives it to the function: the line and its words, the last one
+// being completed. The candidates come one a line, in the order offered.
+std::string Complete(const TempDir& dir, const std::string& line,
+                     const std::vector<std::string>& words) {
   // The folder is home as well, for the names that begin with ~/.
   std::string script = "HOME='" + dir.path() +
                        "'\n"
@@ -24,7 +26,8 @@ std::string Complete(const TempDir& dir, const std::vector<std::string>& words) 
                        "/completions/tarnwick.bash'\n"
                        "COMP_WORDS=(";
   for (const std::string& word : words) script += " '" + word + "'";
-  script += " )\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
+  script += " )\nCOMP_CWORD=" + std::to_string(words.size() - 1) + "\nCOMP_LINE='" + line +
+            "'\nCOMP_POINT=" + std::to_string(line.size()) +
             "\n_tarnwick\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
   RunOptions options;
   options.program = "/bin/bash";
@@ -61,7 +64,47 @@ TEST(CompletionTest, SwitchesPacketsFirstAndEverythingReachable) {
       {{"tarnwick", "x"}, "\n"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Complete(dir, row.words), row.candidates) << row.words.back();
+    std::string line;
+    for (const std::string& word : row.words) line += (line.empty() ? "" : " ") + word;
+    EXPECT_EQ(Complete(dir, line, row.words), row.candidates) << line;
+  }
+}
+
+// bash cuts the words of a line at :, = and @ as well as at blanks, and
+// puts a candidate in place of the text after the last such cut only.
+// A name that holds a line feed is offered not at all, never as two.
+TEST(CompletionTest, NamesThatHoldWordBreaksOrLineFeeds) {
+  TempDir dir;
+  for (const char* name : {"2:5020_1042.pkt", "a=b.pkt", "x:y=z.pkt", "u@h.pkt", ":5.pkt",
+                           "f:d/in.pkt", "nl\nname.pkt"}) {
+    std::filesystem::create_directories(
+        std::filesystem::path(dir.path() + "/" + name).parent_path());
+    dir.Write(name, "");
+  }
+  struct Row {
+    std::string line;
+    std::vector<std::string> words;  // as bash cuts the line
+    std::string candidates;
+  };
+  const Row rows[] = {
+      {"tarnwick 2:", {"tarnwick", "2", ":"}, "5020_1042.pkt\n"},
+      {"tarnwick 2:50", {"tarnwick", "2", ":", "50"}, "5020_1042.pkt\n"},
+      {"tarnwick a=", {"tarnwick", "a", "="}, "b.pkt\n"},
+      {"tarnwick -t x:y=", {"tarnwick", "-t", "x", ":", "y", "="}, "z.pkt\n"},
+      // The @ stays in the text that a candidate takes the place of.
+      {"tarnwick u@", {"tarnwick", "u", "@"}, "@h.pkt\n"},
+      // A blank before the : leaves the 2 out of the name.
+      {"tarnwick 2 :", {"tarnwick", "2", ":"}, "5.pkt\n"},
+      // A folder is marked, since bash cannot tell that d is one.
+      {"tarnwick f:", {"tarnwick", "f", ":"}, "d/\n"},
+      {"tarnwick f:d/", {"tarnwick", "f", ":", "d/"}, "d/in.pkt\n"},
+      {"tarnwick nl", {"tarnwick", "nl"}, "\n"},
+      {"tarnwick ",
+       {"tarnwick", ""},
+       "2:5020_1042.pkt\n:5.pkt\na=b.pkt\nu@h.pkt\nx:y=z.pkt\nf:d\n"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Complete(dir, row.line, row.words), row.candidates) << row.line;
   }
 }
 
