@@ -321,36 +321,47 @@ int OpenWriter(const std::string& fifo) {
 }
 
 // The next path is a named pipe that no one writes yet, so that opening it
-// waits: the whole dump of the packet before it has arrived by then. Only
-// once it has does a writer come, with a packet header, and the run ends.
-TEST(PipeTest, DumpArrivesBeforeTheNextPathOpens) {
-  TempDir dir;
-  dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
-  const std::string fifo = dir.path() + "/f.pkt";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string kFirstDump = kBanner + DumpA(false);
-  const std::string kHeader = EncodePacket(Header(), {});
-  std::string before;
-  std::string after;
-  RunOptions options;
-  options.workDir = dir.path();
-  options.timeoutSeconds = 10;  // a dump that never arrives ends in the kill
-  options.readStdout = [&](int fd) {
-    before = ReadOutput(fd, kFirstDump.size());
-    // Less than that is the end of the output: the program is gone.
-    int writer = before.size() == kFirstDump.size() ? OpenWriter(fifo) : -1;
-    if (writer >= 0) {
-      EXPECT_EQ(write(writer, kHeader.data(), kHeader.size()),
-                static_cast<ssize_t>(kHeader.size()));
-      close(writer);
-    }
-    after = ReadOutput(fd, static_cast<std::size_t>(-1));
-    close(fd);
+// waits: all the output before it has arrived by then, a dump or a line of
+// the command line. Only once it has does a writer come, with a packet
+// header, and the run ends.
+TEST(PipeTest, OutputArrivesBeforeTheNextPathOpens) {
+  struct Run {
+    std::vector<std::string> args;
+    std::string before;
+    int status;
   };
-  RunResult result = RunTarnwick({"a.pkt", "f.pkt"}, options);
-  EXPECT_EQ(before, kFirstDump);
-  EXPECT_EQ(after, Reading("f.pkt") + kHeaderBlock);
-  EXPECT_EQ(result.status, 0);
+  const Run kRuns[] = {
+      {{"a.pkt", "f.pkt"}, kBanner + DumpA(false), 0},
+      {{"-x", "f.pkt"}, kBanner + std::string("\nUnknown switch: -x\n"), 2},
+  };
+  const std::string kHeader = EncodePacket(Header(), {});
+  for (const Run& c : kRuns) {
+    TempDir dir;
+    dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
+    const std::string fifo = dir.path() + "/f.pkt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string before;
+    std::string after;
+    RunOptions options;
+    options.workDir = dir.path();
+    options.timeoutSeconds = 10;  // output that never arrives ends in the kill
+    options.readStdout = [&](int fd) {
+      before = ReadOutput(fd, c.before.size());
+      // Less than that is the end of the output: the program is gone.
+      int writer = before.size() == c.before.size() ? OpenWriter(fifo) : -1;
+      if (writer >= 0) {
+        EXPECT_EQ(write(writer, kHeader.data(), kHeader.size()),
+                  static_cast<ssize_t>(kHeader.size()));
+        close(writer);
+      }
+      after = ReadOutput(fd, static_cast<std::size_t>(-1));
+      close(fd);
+    };
+    RunResult result = RunTarnwick(c.args, options);
+    EXPECT_EQ(before, c.before) << c.args[0];
+    EXPECT_EQ(after, Reading("f.pkt") + kHeaderBlock) << c.args[0];
+    EXPECT_EQ(result.status, c.status) << c.args[0];
+  }
 }
 
 // Once output is lost, no later path is opened or read: not a named pipe
@@ -487,36 +498,6 @@ TEST(PipeTest, AGrowingFileEndsWithTheRecordBeingWrittenAtTheOpen) {
   EXPECT_EQ(out.size(), expected.out.size());
   EXPECT_TRUE(out == expected.out);
   EXPECT_EQ(result.status, 0);
-}
-
-// An open that waits, as that of a named pipe does for its writer, comes
-// after the output before it has arrived.
-TEST(PipeTest, OutputArrivesBeforeAnOpenThatWaits) {
-  TempDir dir;
-  const std::string fifo = dir.path() + "/f.pkt";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string kBefore = kBanner + std::string("\nUnknown switch: -x\n");
-  const std::string kHeader = EncodePacket(Header(), {});
-  std::string before;
-  std::string after;
-  RunOptions options;
-  options.workDir = dir.path();
-  options.timeoutSeconds = 10;  // output that waits for the open is killed with it
-  options.readStdout = [&](int fd) {
-    before = ReadOutput(fd, kBefore.size());
-    int writer = OpenWriter(fifo);
-    if (writer >= 0) {
-      EXPECT_EQ(write(writer, kHeader.data(), kHeader.size()),
-                static_cast<ssize_t>(kHeader.size()));
-      close(writer);
-    }
-    after = ReadOutput(fd, static_cast<std::size_t>(-1));
-    close(fd);
-  };
-  RunResult result = RunTarnwick({"-x", "f.pkt"}, options);
-  EXPECT_EQ(before, kBefore);
-  EXPECT_EQ(after, Reading("f.pkt") + kHeaderBlock);
-  EXPECT_EQ(result.status, 2);
 }
 
 }  // namespace
