@@ -82,6 +82,8 @@ TEST(PrintTest, FieldsOfEveryKind) {
   EXPECT_EQ(Format("[%5s|%-5s]"_fmt, array, std::string_view("xyz", 2)), "[  abc|xy   ]\n");
   EXPECT_EQ(Format("[%8s|%-8s|%2s]"_fmt, address, address, address), "[   1:2/3|1:2/3   |1:2/3]\n");
   EXPECT_EQ(Format("[%5d|%-5d|%05d|%-05d]"_fmt, -42, -42, -42, -42), "[  -42|-42  |-0042|-42  ]\n");
+  // The zero flag does nothing in a left-justified field, as in printf.
+  EXPECT_EQ(Format("[%-05d|%-05u|%-03X]"_fmt, 42, 42u, 10u), "[42   |42   |A  ]\n");
   EXPECT_EQ(Format("[%d|%d|%ld|%5x|%-4X]"_fmt, std::int32_t{-2147483647 - 1}, 0,
                    std::int64_t{-9223372036854775807 - 1}, 255u, 10u),
             "[-2147483648|0|-9223372036854775808|   ff|A   ]\n");
@@ -89,6 +91,14 @@ TEST(PrintTest, FieldsOfEveryKind) {
   EXPECT_EQ(Format("%u %d %d %hd"_fmt, std::uint8_t{255}, std::int8_t{-128}, std::int16_t{-1},
                    std::int8_t{-7}),
             "255 -128 -1 -7\n");
+}
+
+// The most conversions a format may hold, with no %% to split a piece.
+TEST(PrintTest, TwentyThreeConversions) {
+  EXPECT_EQ(Format("%d %u %x %X %d %u %x %X %d %u %x %X %d %u %x %X %d %u %x %X %s %s %s."_fmt, 1,
+                   2u, 10u, 11u, -5, 6u, 12u, 13u, 9, 10u, 14u, 15u, 13, 14u, 255u, 171u, -17, 18u,
+                   4096u, 48879u, "a", std::string_view("b"), AddressText{1, 2, 3, 4}),
+            "1 2 a B -5 6 c D 9 10 e F 13 14 ff AB -17 18 1000 BEEF a b 1:2/3.4.\n");
 }
 
 // A text longer than the buffer's room goes out whole, in order, with the
