@@ -41,6 +41,11 @@ const std::string kUsage =
 
 // A packet name with ESC, LF, TAB and CR in it.
 const char kControlName[] = "e\x1b[2J\nForged\tline\r.pkt";
+// One with CSI alone and in UTF-8, U+201B, DEL and a sequence cut short.
+const char kC1Name[] =
+    "c\x9b"
+    "2J\xc2\x9b"
+    "2J\xe2\x80\x9b\x7f\xe2\x80.pkt";
 
 // a.pkt: one record; h.pkt: a header and no record.
 std::string DumpA(bool text) {
@@ -107,20 +112,37 @@ const Case kCases[] = {
      Reading("empty.pkt") + "Can't read packet header\n",
      1},
     // A name's bytes below 0x20 are shown with the escapes of packet text,
-    // so that no name can clear the screen or forge a line; all others,
-    // 0x7F and UTF-8 included, as they are.
+    // and DEL and the C1 controls in UTF-8 as the values of their bytes, so
+    // that no name can clear the screen or forge a line; all others, UTF-8
+    // included, as they are.
     {"ControlBytesInAPacketName",
      {kControlName},
      Reading("e<27>[2J<nl>Forged<09>line<cr>.pkt") + kHeaderBlock,
      0},
     {"ControlBytesInAMissingName",
-     {"\x01\x1f \x7f\xc3\xa9\x1b[2J\n\r\t.pkt"},
-     "\nCan't open file <01><31> \x7f\xc3\xa9<27>[2J<nl><cr><09>.pkt\n\n",
+     {"\x01\x1f \x7f\xc3\xa9\x1b[2J\n\r\t\xc2\x9b"
+      "2J\xc2\x85.pkt"},
+     "\nCan't open file <01><31> <127>\xc3\xa9<27>[2J<nl><cr><09><194><155>2J<194><133>.pkt\n\n",
      1},
     {"ControlBytesInAnUnknownSwitch",
-     {"-\x1b[31mred", "-\n"},
-     "\nUnknown switch: -<27>[31mred\n\nUnknown switch: -<nl>\n",
+     {"-\x1b[31mred", "-\n",
+      "-\x7f\xc2\x9b"
+      "31m\xe2\x80\x9b"},
+     "\nUnknown switch: -<27>[31mred\n\nUnknown switch: -<nl>\n"
+     "\nUnknown switch: -<127><194><155>31m\xe2\x80\x9b\n",
      2},
+#ifndef TARNWICK_WINE_PROGRAM
+    // A byte 0x80 to 0x9F that no UTF-8 sequence holds is a C1 control too;
+    // one that ends a well-formed sequence (U+201B) is not. (Windows takes
+    // no such name.)
+    {"C1ControlsInAPacketName",
+     {kC1Name,
+      "-\x9b"
+      "1m\x80"},
+     Reading("c<155>2J<194><155>2J\xe2\x80\x9b<127>\xe2<128>.pkt") + kHeaderBlock +
+         "\nUnknown switch: -<155>1m<128>\n",
+     2},
+#endif
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {
@@ -131,6 +153,9 @@ class CommandLineTest : public testing::TestWithParam<Case> {
     dir_.Write("h.pkt", EncodePacket(Header(), {}));
     dir_.Write("empty.pkt", "");
     dir_.Write(kControlName, EncodePacket(Header(), {}));
+#ifndef TARNWICK_WINE_PROGRAM
+    dir_.Write(kC1Name, EncodePacket(Header(), {}));
+#endif
     mkdir((dir_.path() + "/dir").c_str(), 0700);
   }
   TempDir dir_;
