@@ -142,6 +142,22 @@ TEST(EscapedNameTest, ControlsEscapedAndUtf8AsItIs) {
             "[\x7f\x9b\xc2\x9b<01>]\n");
 }
 
+// A packet's text at its longest, 255 control bytes of every value, is
+// 1020 characters: all of them fit the room its line reserves.
+TEST(EscapedTextTest, LongestOfControlBytesFitsItsRoom) {
+  const std::string kEscapes =
+      "<00><01><02><03><04><05><06><07><08><09><nl><11><12><cr><14><15><16>"
+      "<17><18><19><20><21><22><23><24><25><26><27><28><29><30><31>";
+  unsigned char bytes[255];
+  std::string shown;
+  for (std::size_t i = 0; i < sizeof(bytes); ++i) {
+    bytes[i] = static_cast<unsigned char>(i % 32);
+    shown += kEscapes.substr(i % 32 * 4, 4);
+  }
+  ASSERT_EQ(shown.size(), 1020u);
+  EXPECT_EQ(Format("[%s]"_fmt, EscapedText{bytes, 255}), "[" + shown + "]\n");
+}
+
 // A text longer than the buffer's room goes out whole, in order, with the
 // rest of its line after it; lines around it are untouched.
 TEST(PrintTest, TextLongerThanTheBuffer) {
