@@ -1,12 +1,15 @@
 // The command line, packet files and the exit status, end to end.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <string>
@@ -226,6 +229,23 @@ void Trickle(int fd, const std::string& bytes, std::size_t step) {
   close(fd);
 }
 
+// Writes the bytes in pieces of step, each once the reader has taken all
+// of the one before, so that every read finds one piece or the rest of it;
+// stops early when the reader is gone.
+void DeliverInPieces(int fd, const std::string& bytes, std::size_t step) {
+  for (std::size_t at = 0; at < bytes.size(); at += step) {
+    std::size_t n = std::min(step, bytes.size() - at);
+    if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
+    pollfd writer = {fd, POLLOUT, 0};
+    int waiting = 0;
+    while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && poll(&writer, 1, 0) >= 0 &&
+           (writer.revents & POLLERR) == 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+  close(fd);
+}
+
 TEST(PipeTest, PacketThroughAPipeDumpsAsTheFileDoes) {
   Record second;
   second.text = std::string(2500, 'x');
@@ -248,19 +268,29 @@ TEST(PipeTest, PacketThroughAPipeDumpsAsTheFileDoes) {
   }
 }
 
+// Bytes after the last record that make no whole record, one of them as
+// much as three, fail as they do in a file, in one write or in pieces.
 TEST(PipeTest, BytesThatMakeNoWholeRecordFailInAPipe) {
-  std::string packet = EncodePacket(Header(), {Record()}) + "abc";
-  RunOptions options;
-  options.feedStdin = [&](int fd) { Trickle(fd, packet, 5); };
-  RunResult result = RunTarnwick({"/dev/stdin"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
-                            kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
-                            "Can't read message header\n");
-  EXPECT_EQ(result.status, 1);
+  for (const char* tail : {"abc", "\x1a"}) {
+    std::string packet = EncodePacket(Header(), {Record()}) + tail;
+    for (std::size_t piece : {std::size_t{5}, packet.size()}) {
+      RunOptions options;
+      options.feedStdin = [&](int fd) { DeliverInPieces(fd, packet, piece); };
+      RunResult result = RunTarnwick({"/dev/stdin"}, options);
+      EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
+                                kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
+                                "Can't read message header\n")
+          << std::strlen(tail) << " bytes after, pieces of " << piece;
+      EXPECT_EQ(result.status, 1) << std::strlen(tail) << " bytes after, pieces of " << piece;
+    }
+  }
 }
 
 // A header that a dump rejects is all it takes from a pipe: the same pipe
-// named again starts with the byte after it.
+// named again starts with the byte after it. The bytes come in one write,
+// which the first read would take whole, or in pieces whose size does not
+// divide the header's, of which a read of more than the header still
+// misses would take too much.
 TEST(PipeTest, RejectedHeaderLeavesTheRestInThePipe) {
   Header badSize;
   badSize.mainHeaderLen = 0;
@@ -272,16 +302,15 @@ TEST(PipeTest, RejectedHeaderLeavesTheRestInThePipe) {
   const std::pair<Header, const char*> kRejected[] = {
       {badSize, "Bad packet header size: 0"}, {badSubSize, "Bad packet sub-header size: 42"}};
   for (const auto& [header, line] : kRejected) {
-    std::string bytes = EncodePacket(header, {}) + kPacket;
-    RunOptions options;
-    // One write, which the first read would take whole.
-    options.feedStdin = [&bytes](int fd) {
-      EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-      close(fd);
-    };
-    RunResult result = RunTarnwick({"/dev/stdin", "/dev/stdin"}, options);
-    EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + line + "\n" + kDump) << line;
-    EXPECT_EQ(result.status, 1) << line;
+    const std::string bytes = EncodePacket(header, {}) + kPacket;
+    for (std::size_t piece : {bytes.size(), std::size_t{5}, std::size_t{10}, std::size_t{100}}) {
+      RunOptions options;
+      options.feedStdin = [&bytes, piece](int fd) { DeliverInPieces(fd, bytes, piece); };
+      RunResult result = RunTarnwick({"/dev/stdin", "/dev/stdin"}, options);
+      EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + line + "\n" + kDump)
+          << line << ", pieces of " << piece;
+      EXPECT_EQ(result.status, 1) << line << ", pieces of " << piece;
+    }
   }
 }
 
