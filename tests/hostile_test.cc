@@ -237,6 +237,24 @@ TEST(DeviceTest, EndlessZerosAndAnEmptyDevice) {
   EXPECT_EQ(null.status, 1);
 }
 
+#if defined(__linux__) && !defined(TARNWICK_WINE_PROGRAM)
+// A read that fails for good, not for a signal, ends the part being read
+// with its failure line, and the run goes on to the next path. Linux's
+// /proc/self/mem is a regular file of size 0 whose first page, never
+// mapped, fails every read with EIO.
+TEST(DeviceTest, ReadErrorEndsThePacketAndTheRunGoesOn) {
+  TempDir dir;
+  dir.Write("h.pkt", EncodePacket(Header(), {}));
+  RunOptions options;
+  options.workDir = dir.path();
+  options.timeoutSeconds = 10;
+  RunResult result = RunTarnwick({"/proc/self/mem", "h.pkt"}, options);
+  EXPECT_EQ(result.out, kBanner + Reading("/proc/self/mem") + "Can't read packet header\n" +
+                            Reading("h.pkt") + kHeaderBlock);
+  EXPECT_EQ(result.status, 1);
+}
+#endif
+
 // Names are shown as given: '%' and spaces are no format to the program,
 // and bytes that are not UTF-8 pass through untouched (where the platform
 // hands them over as they are).

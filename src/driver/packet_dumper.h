@@ -45,8 +45,8 @@ class PacketDumper {
   // Dumps one packet file; reports its own failures.
   void DumpPacket(const PathChar* path);
   // A name from the command line as it is printed: the bytes as given, or on
-  // Windows the name in the form the output shows, each byte below 0x20
-  // escaped. Valid until the next call.
+  // Windows the name in the form the output shows, escaped as EscapedName
+  // says. Valid until the next call.
   EscapedName ShownName(const PathChar* name);
 
   // Packet header check and dump.
@@ -75,8 +75,9 @@ class PacketDumper {
   MessageStrings messageStrings;
 #ifdef _WIN32
   // A name converted for printing: at most 32767 UTF-16 units, each of
-  // which takes at most 4 bytes in any code page.
-  char shownName[4 * 32768];
+  // which takes at most 4 bytes in any code page, or 10 as the escapes of a
+  // C1 control's UTF-8 bytes.
+  char shownName[10 * 32768];
 #endif
   OutputBuffer out;
   PacketInput input{out};

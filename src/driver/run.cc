@@ -90,24 +90,35 @@ UINT NameCodePage() {
 
 }  // namespace
 
+// DEL and the C1 controls are shown as the escapes of their UTF-8 bytes,
+// since in a console's code page the bytes 0x7F to 0x9F may be letters; the
+// runs between them are converted. (A run of none converts to nothing.)
 EscapedName PacketDumper::ShownName(const wchar_t* name) {
   UINT codePage = NameCodePage();
-  int size = static_cast<int>(sizeof(shownName));
-  int converted = 0;
-  if (codePage != CP_UTF8) {
-    // A character the code page lacks becomes '?', never a look-alike
-    // ("Ω" is not shown as "O", which names another file).
-    converted = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name, -1, shownName, size, "?",
-                                    nullptr);
+  char* out = shownName;
+  for (const wchar_t* next = name;; ++next) {
+    const wchar_t* run = next;
+    while (*next != 0 && (*next < 0x7F || *next > 0x9F)) ++next;
+    int count = static_cast<int>(next - run);
+    int size = static_cast<int>(shownName + sizeof(shownName) - out);
+    int converted = 0;
+    if (codePage != CP_UTF8) {
+      // A character the code page lacks becomes '?', never a look-alike
+      // ("Ω" is not shown as "O", which names another file).
+      converted =
+          WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, run, count, out, size, "?", nullptr);
+    }
+    if (converted == 0) {
+      // UTF-8, and the few code pages that take no flags. An unpaired
+      // surrogate, which no keyboard gives, becomes U+FFFD in UTF-8.
+      converted = WideCharToMultiByte(codePage, 0, run, count, out, size, nullptr, nullptr);
+    }
+    out += converted;
+    if (*next == 0) break;
+    if (*next > 0x7F) out = AppendHighEscape(out, 0xC2);
+    out = AppendHighEscape(out, static_cast<unsigned char>(*next));
   }
-  if (converted == 0) {
-    // UTF-8, and the few code pages that take no flags. An unpaired
-    // surrogate, which no keyboard gives, becomes U+FFFD in UTF-8.
-    converted = WideCharToMultiByte(codePage, 0, name, -1, shownName, size, nullptr, nullptr);
-  }
-  // The count includes the terminating zero.
-  std::size_t length = converted > 0 ? static_cast<std::size_t>(converted) - 1 : 0;
-  return EscapedName{std::string_view(shownName, length)};
+  return EscapedName{std::string_view(shownName, static_cast<std::size_t>(out - shownName)), false};
 }
 #else
 EscapedName PacketDumper::ShownName(const char* name) { return EscapedName{name}; }

@@ -3,14 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "output/output_buffer.h"
 
 // Every byte below 0x20 is shown as an escape of exactly four characters,
-// so that no byte of a packet can reach the terminal as a control byte: CR
-// as <cr>, LF as <nl>, and every other one as its value in two decimal
-// digits, <00> to <31>. Bytes from 0x20 up are shown as they are.
+// so that no byte of a packet can end a line or start a 7-bit escape
+// sequence: CR as <cr>, LF as <nl>, and every other one as its value in two
+// decimal digits, <00> to <31>. Bytes from 0x20 up, 0x7F and 0x80 to 0x9F
+// included, are shown as they are: in the 8-bit code pages of mail those are
+// letters, though a terminal that takes 8-bit controls reads 0x9B as CSI.
 constexpr std::size_t kEscapeLength = 4;
 
 inline bool IsControlByte(unsigned char byte) { return byte < 0x20; }
@@ -42,11 +45,27 @@ struct EscapedText {
   char* WriteTo(char* out) const;
 };
 
-// A name from the command line, of any length, with the same escapes, as
-// the text of a %s: a remote system chooses the names of the files it
-// sends, and a name reaches the terminal as a packet's bytes do.
+// The escape of a byte from 0x7F up, <127> to <255>, at out; returns the end.
+constexpr std::size_t kHighEscapeLength = 5;
+inline char* AppendHighEscape(char* out, unsigned char byte) {
+  const char text[] = {'<', static_cast<char>('0' + byte / 100),
+                       static_cast<char>('0' + byte / 10 % 10), static_cast<char>('0' + byte % 10),
+                       '>'};
+  std::memcpy(out, text, kHighEscapeLength);
+  return out + kHighEscapeLength;
+}
+
+// A name from the command line, of any length, as the text of a %s: a
+// remote system chooses the names of the files it sends. Each byte below
+// 0x20 is escaped as a packet's are, and each byte of DEL, of a C1 control
+// U+0080 to U+009F in UTF-8 (C2 80 to C2 9F) and of 0x80 to 0x9F outside a
+// well-formed UTF-8 sequence as its value in decimal: <127>, <194><155>,
+// <155>. All other bytes, UTF-8 in any script among them, go as they are.
 struct EscapedName {
   std::string_view bytes;
+  // False for a name whose DEL and C1 controls are escaped already and whose
+  // bytes from 0x80 up are letters of the output's code page (on Windows).
+  bool escapeHigh = true;
 
   // Writes the name in the line, with room for rest more bytes after it.
   void WriteTo(LineWriter& line, std::size_t rest) const;

@@ -88,6 +88,7 @@ class LineWriter {
       at_ += text.size();
     }
     limit_ = at_ + rest;
+    assert(limit_ <= out_.buffer_ + OutputBuffer::kCapacity);
   }
 
  private:

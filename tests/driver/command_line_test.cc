@@ -1,12 +1,15 @@
 // The command line, packet files and the exit status, end to end.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <string>
@@ -41,6 +44,11 @@ const std::string kUsage =
 
 // A packet name with ESC, LF, TAB and CR in it.
 const char kControlName[] = "e\x1b[2J\nForged\tline\r.pkt";
+// One with CSI alone and in UTF-8, U+201B, DEL and a sequence cut short.
+const char kC1Name[] =
+    "c\x9b"
+    "2J\xc2\x9b"
+    "2J\xe2\x80\x9b\x7f\xe2\x80.pkt";
 
 // a.pkt: one record; h.pkt: a header and no record.
 std::string DumpA(bool text) {
@@ -107,20 +115,37 @@ const Case kCases[] = {
      Reading("empty.pkt") + "Can't read packet header\n",
      1},
     // A name's bytes below 0x20 are shown with the escapes of packet text,
-    // so that no name can clear the screen or forge a line; all others,
-    // 0x7F and UTF-8 included, as they are.
+    // and DEL and the C1 controls in UTF-8 as the values of their bytes, so
+    // that no name can clear the screen or forge a line; all others, UTF-8
+    // included, as they are.
     {"ControlBytesInAPacketName",
      {kControlName},
      Reading("e<27>[2J<nl>Forged<09>line<cr>.pkt") + kHeaderBlock,
      0},
     {"ControlBytesInAMissingName",
-     {"\x01\x1f \x7f\xc3\xa9\x1b[2J\n\r\t.pkt"},
-     "\nCan't open file <01><31> \x7f\xc3\xa9<27>[2J<nl><cr><09>.pkt\n\n",
+     {"\x01\x1f \x7f\xc3\xa9\x1b[2J\n\r\t\xc2\x9b"
+      "2J\xc2\x85.pkt"},
+     "\nCan't open file <01><31> <127>\xc3\xa9<27>[2J<nl><cr><09><194><155>2J<194><133>.pkt\n\n",
      1},
     {"ControlBytesInAnUnknownSwitch",
-     {"-\x1b[31mred", "-\n"},
-     "\nUnknown switch: -<27>[31mred\n\nUnknown switch: -<nl>\n",
+     {"-\x1b[31mred", "-\n",
+      "-\x7f\xc2\x9b"
+      "31m\xe2\x80\x9b"},
+     "\nUnknown switch: -<27>[31mred\n\nUnknown switch: -<nl>\n"
+     "\nUnknown switch: -<127><194><155>31m\xe2\x80\x9b\n",
      2},
+#ifndef TARNWICK_WINE_PROGRAM
+    // A byte 0x80 to 0x9F that no UTF-8 sequence holds is a C1 control too;
+    // one that ends a well-formed sequence (U+201B) is not. (Windows takes
+    // no such name.)
+    {"C1ControlsInAPacketName",
+     {kC1Name,
+      "-\x9b"
+      "1m\x80"},
+     Reading("c<155>2J<194><155>2J\xe2\x80\x9b<127>\xe2<128>.pkt") + kHeaderBlock +
+         "\nUnknown switch: -<155>1m<128>\n",
+     2},
+#endif
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {
@@ -131,6 +156,9 @@ class CommandLineTest : public testing::TestWithParam<Case> {
     dir_.Write("h.pkt", EncodePacket(Header(), {}));
     dir_.Write("empty.pkt", "");
     dir_.Write(kControlName, EncodePacket(Header(), {}));
+#ifndef TARNWICK_WINE_PROGRAM
+    dir_.Write(kC1Name, EncodePacket(Header(), {}));
+#endif
     mkdir((dir_.path() + "/dir").c_str(), 0700);
   }
   TempDir dir_;
@@ -201,6 +229,23 @@ void Trickle(int fd, const std::string& bytes, std::size_t step) {
   close(fd);
 }
 
+// Writes the bytes in pieces of step, each once the reader has taken all
+// of the one before, so that every read finds one piece or the rest of it;
+// stops early when the reader is gone.
+void DeliverInPieces(int fd, const std::string& bytes, std::size_t step) {
+  for (std::size_t at = 0; at < bytes.size(); at += step) {
+    std::size_t n = std::min(step, bytes.size() - at);
+    if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
+    pollfd writer = {fd, POLLOUT, 0};
+    int waiting = 0;
+    while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && poll(&writer, 1, 0) >= 0 &&
+           (writer.revents & POLLERR) == 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+  close(fd);
+}
+
 TEST(PipeTest, PacketThroughAPipeDumpsAsTheFileDoes) {
   Record second;
   second.text = std::string(2500, 'x');
@@ -223,19 +268,29 @@ TEST(PipeTest, PacketThroughAPipeDumpsAsTheFileDoes) {
   }
 }
 
+// Bytes after the last record that make no whole record, one of them as
+// much as three, fail as they do in a file, in one write or in pieces.
 TEST(PipeTest, BytesThatMakeNoWholeRecordFailInAPipe) {
-  std::string packet = EncodePacket(Header(), {Record()}) + "abc";
-  RunOptions options;
-  options.feedStdin = [&](int fd) { Trickle(fd, packet, 5); };
-  RunResult result = RunTarnwick({"/dev/stdin"}, options);
-  EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
-                            kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
-                            "Can't read message header\n");
-  EXPECT_EQ(result.status, 1);
+  for (const char* tail : {"abc", "\x1a"}) {
+    std::string packet = EncodePacket(Header(), {Record()}) + tail;
+    for (std::size_t piece : {std::size_t{5}, packet.size()}) {
+      RunOptions options;
+      options.feedStdin = [&](int fd) { DeliverInPieces(fd, packet, piece); };
+      RunResult result = RunTarnwick({"/dev/stdin"}, options);
+      EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
+                                kRecordBlock + kRecordLists + MessageAt("266 10Ah") +
+                                "Can't read message header\n")
+          << std::strlen(tail) << " bytes after, pieces of " << piece;
+      EXPECT_EQ(result.status, 1) << std::strlen(tail) << " bytes after, pieces of " << piece;
+    }
+  }
 }
 
 // A header that a dump rejects is all it takes from a pipe: the same pipe
-// named again starts with the byte after it.
+// named again starts with the byte after it. The bytes come in one write,
+// which the first read would take whole, or in pieces whose size does not
+// divide the header's, of which a read of more than the header still
+// misses would take too much.
 TEST(PipeTest, RejectedHeaderLeavesTheRestInThePipe) {
   Header badSize;
   badSize.mainHeaderLen = 0;
@@ -247,16 +302,15 @@ TEST(PipeTest, RejectedHeaderLeavesTheRestInThePipe) {
   const std::pair<Header, const char*> kRejected[] = {
       {badSize, "Bad packet header size: 0"}, {badSubSize, "Bad packet sub-header size: 42"}};
   for (const auto& [header, line] : kRejected) {
-    std::string bytes = EncodePacket(header, {}) + kPacket;
-    RunOptions options;
-    // One write, which the first read would take whole.
-    options.feedStdin = [&bytes](int fd) {
-      EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-      close(fd);
-    };
-    RunResult result = RunTarnwick({"/dev/stdin", "/dev/stdin"}, options);
-    EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + line + "\n" + kDump) << line;
-    EXPECT_EQ(result.status, 1) << line;
+    const std::string bytes = EncodePacket(header, {}) + kPacket;
+    for (std::size_t piece : {bytes.size(), std::size_t{5}, std::size_t{10}, std::size_t{100}}) {
+      RunOptions options;
+      options.feedStdin = [&bytes, piece](int fd) { DeliverInPieces(fd, bytes, piece); };
+      RunResult result = RunTarnwick({"/dev/stdin", "/dev/stdin"}, options);
+      EXPECT_EQ(result.out, kBanner + Reading("/dev/stdin") + line + "\n" + kDump)
+          << line << ", pieces of " << piece;
+      EXPECT_EQ(result.status, 1) << line << ", pieces of " << piece;
+    }
   }
 }
 

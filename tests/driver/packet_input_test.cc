@@ -14,6 +14,12 @@
 #include "gtest/gtest.h"
 #include "run_tarnwick.h"
 
+// The tests are built with their asserts on; a build that lost them must
+// not pass over the checks.
+#ifdef NDEBUG
+#error "the tests are built to run their asserts, but NDEBUG is set"
+#endif
+
 namespace {
 
 using test_support::TempDir;
@@ -62,13 +68,10 @@ TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
 }
 
 // A read larger than the largest that the read-ahead makes room for, after
-// the bytes a refill keeps, is stopped by the check that the sanitizer and
-// fuzz builds run; the largest itself is whole.
+// the bytes a refill keeps, is stopped by its check; the largest itself is
+// whole.
 using ReadDeathTest = ReadTest;
 TEST_F(ReadDeathTest, AReadPastTheLargestIsStopped) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "asserts are compiled out";
-#else
   const std::string bytes(2 * PacketInput::kMaxRead, 'x');
   Open(bytes);
   std::optional<PaddedBytes> largest = input_.Read(PacketInput::kMaxRead);
@@ -76,7 +79,6 @@ TEST_F(ReadDeathTest, AReadPastTheLargestIsStopped) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(largest->data()), largest->size()),
             bytes.substr(0, PacketInput::kMaxRead));
   EXPECT_DEATH(input_.Read(PacketInput::kMaxRead + 1), "kMaxRead");
-#endif
 }
 
 // A record's six strings as the file holds them: each a length byte and

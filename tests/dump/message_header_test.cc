@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dump_in_process.h"
 #include "golden.h"
 #include "gtest/gtest.h"
 #include "packet_builder.h"
@@ -232,6 +233,16 @@ TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
   RunResult result = RunTarnwick({"m.pkt"}, options);
   EXPECT_EQ(result.out,
             kBanner + Reading("m.pkt") + kHeaderBlock + MessageAt("126 7Eh") + GetParam().block);
+  EXPECT_EQ(result.status, GetParam().status);
+}
+
+// The block is written into one reservation of the most its lines can take:
+// run with the asserts on, each line's writes must end within it.
+TEST_P(MessageHeaderTest, SameWithTheChecksOn) {
+  TempDir dir;
+  const std::string path = dir.Write("m.pkt", EncodePacket(Header(), {GetParam().record}));
+  RunResult result = test_support::DumpInProcess({path});
+  EXPECT_EQ(result.out, Reading(path) + kHeaderBlock + MessageAt("126 7Eh") + GetParam().block);
   EXPECT_EQ(result.status, GetParam().status);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/packet_dumper.h"
+#include "dump_in_process.h"
 #include "golden.h"
 #include "gtest/gtest.h"
 #include "packet_builder.h"
@@ -294,6 +295,45 @@ TEST(ReadAheadTest, TextChunksAcrossTheEdge) {
     RunResult result = RunTarnwick({"-t", "edge.pkt"}, options);
     ASSERT_EQ(result.out, expected) << "cut " << cut;
     ASSERT_EQ(result.status, 0) << "cut " << cut;
+  }
+}
+
+// A record's six strings are held in the read-ahead buffer until the last
+// is read: six of 255 bytes, the most that one read keeps, with the edge
+// at each of these bytes of the last, dump whole with the checks on.
+TEST(ReadAheadTest, SixLongestStringsAcrossTheEdge) {
+  Record longest;
+  std::string lines;
+  const char* const kLabels[] = {
+      "ReplyTo:  ", "MsgId:    ", "MsgFrom:  ", "MsgTo:    ", "MsgSubj:  ", "EchoArea: "};
+  for (std::size_t slot = 0; slot < 6; ++slot) {
+    std::string& text = longest.strings[slot];
+    text.clear();
+    for (std::size_t i = 0; i < 255; ++i) text.push_back(static_cast<char>('a' + (slot + i) % 26));
+    lines += std::string("   ") + kLabels[slot] + " 256 '" + text + "'\n";
+  }
+  const std::string kBlock = kRecordBlock.substr(0, kRecordBlock.find("   ReplyTo:")) + lines +
+                             "   ---\n"
+                             "   Header size:   43 2bh\n"
+                             "   String size:   1536 600h\n"
+                             "   SeenBys:       n=7 size=56 38h\n"
+                             "   Paths:         n=2 size=16 10h\n"
+                             "   TextBytes:     7 7h\n"
+                             "   Total size:    1658 67Ah\n";
+  TempDir dir;
+  for (std::size_t before : {std::size_t{0}, std::size_t{1}, std::size_t{128}, std::size_t{254}}) {
+    // The last string's bytes, 1324 into their record, begin `before`
+    // bytes short of the edge; the record follows the packet header, the
+    // filler's 61 bytes and its text.
+    std::size_t record = PacketInput::kReadAheadSize - before - 1324;
+    std::size_t textBytes = record - 187;
+    const std::string path = dir.Write("edge.pkt", Packet({Lists(0, 0, Xs(textBytes)), longest}));
+    RunResult result = test_support::DumpInProcess({"-t", path});
+    ASSERT_EQ(result.out, Reading(path) + kHeaderBlock + MessageAt("126 7Eh") +
+                              PlainTextBlock(textBytes) + MessageAt(OffsetsOf(record)) + kBlock +
+                              kRecordLists + test_support::kRecordText)
+        << before << " bytes before the edge";
+    ASSERT_EQ(result.status, 0) << before << " bytes before the edge";
   }
 }
 

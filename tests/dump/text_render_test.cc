@@ -19,6 +19,12 @@
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
+// The tests are built with their asserts on; a build that lost them must
+// not pass over the checks.
+#ifdef NDEBUG
+#error "the tests are built to run their asserts, but NDEBUG is set"
+#endif
+
 namespace {
 
 // A chunk as the renderer finds it: its bytes at the end of a padded
@@ -284,12 +290,8 @@ TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
   EXPECT_FALSE(BreaksFitFastPaths(70, 72));
 }
 
-// The checks that the sanitizer and fuzz builds run stop a call whose
-// REQUIRES does not hold.
+// The checks stop a call whose REQUIRES does not hold.
 TEST(TextRenderDeathTest, ChecksStopCallsOutsideTheirBounds) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "asserts are compiled out";
-#else
   SparedChunk<2 * kTextChunkSize> longest(std::string(kTextChunkSize + 1, 'x'));
   std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
   EXPECT_DEATH(InUse::RenderLines(longest.bytes(), lines.get()), "length <= kTextChunkSize");
@@ -297,7 +299,6 @@ TEST(TextRenderDeathTest, ChecksStopCallsOutsideTheirBounds) {
                "count <= kSpaceBlock");
   EXPECT_DEATH(FastestText::FirstSpace(longest.bytes().data(), kSpaceBlock + 1),
                "count <= kSpaceBlock");
-#endif
 }
 
 // The marks and the search for a space of a backend, for every chunk

@@ -1,6 +1,6 @@
-// The asserts that state what the output's fast paths need. The sanitizer
-// and fuzz builds run them; a build that compiles them out (NDEBUG) skips
-// these tests, and one that is meant to run them and does not fails here.
+// The asserts that state what the output's fast paths need. Every test
+// build runs them, whatever its build type: the tests link a copy of the
+// program's code built with its asserts on.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,18 +11,16 @@
 #include "output/output_buffer.h"
 #include "output/print.h"
 
+// The tests are built with their asserts on; a build that lost them must
+// not pass over the checks.
+#ifdef NDEBUG
+#error "the tests are built to run their asserts, but NDEBUG is set"
+#endif
+
 namespace {
 
 class ChecksDeathTest : public testing::Test {
  protected:
-  void SetUp() override {
-#if defined(NDEBUG) && defined(TARNWICK_ASSERTS_EXPECTED)
-    FAIL() << "this build is meant to run its asserts, but NDEBUG is set";
-#elif defined(NDEBUG)
-    GTEST_SKIP() << "asserts are compiled out (NDEBUG)";
-#endif
-  }
-
   // Output that goes nowhere: only the checks matter here.
   struct Sink {
     Sink() : file(std::tmpfile()), out(file) {}

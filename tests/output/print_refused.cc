@@ -5,12 +5,16 @@
 
 #include <cstdint>
 
+#include "output/escape.h"
 #include "output/print.h"
+
+// The widths below are one past the spare room and the most it allows.
+static_assert(OutputBuffer::kSpareRoom == 128);
 
 void Refused(OutputBuffer& out) {
 #if CASE == 0
-  PrintLine(out, "%s %-3d %lu %lu %hu %hd %x %02X %-24s 100%%"_fmt, "a", 1, std::uint64_t{2}, 7u,
-            std::uint16_t{3}, std::int16_t{-4}, 5u, std::uint8_t{6}, "b");
+  PrintLine(out, "%s %-3d %lu %lu %hu %hd %x %02X %-24s %-128s 100%%"_fmt, "a", 1, std::uint64_t{2},
+            7u, std::uint16_t{3}, std::int16_t{-4}, 5u, std::uint8_t{6}, "b", "c");
 #elif CASE == 1
   PrintLine(out, "%s %d"_fmt, "too few");
 #elif CASE == 2
@@ -24,7 +28,7 @@ void Refused(OutputBuffer& out) {
 #elif CASE == 6
   PrintLine(out, "%q"_fmt, 1);
 #elif CASE == 7
-  PrintLine(out, "%-200s|"_fmt, "a field wider than the spare room");
+  PrintLine(out, "%-129s|"_fmt, "a field wider than the spare room");
 #elif CASE == 8
   PrintLine(out, "%hu"_fmt, std::uint32_t{70000});
 #elif CASE == 9
@@ -37,5 +41,19 @@ void Refused(OutputBuffer& out) {
   PrintLine(out, "%lX"_fmt, std::int64_t{-1});
 #elif CASE == 13
   PrintLine(out, "%d"_fmt, 'a');
+#elif CASE == 14
+  PrintLine(out, "%05s"_fmt, "zeros for a text");
+#elif CASE == 15
+  PrintLine(out, "%u"_fmt, true);
+#elif CASE == 16
+  PrintLine(out, "%5s"_fmt, EscapedName{"a name of any length"});
+#elif CASE == 17
+  // Nine strings of 255 control bytes, 1020 characters each.
+  const EscapedText text{nullptr, 0};
+  PrintLine(out, "%s%s%s%s%s%s%s%s%s"_fmt, text, text, text, text, text, text, text, text, text);
+#elif CASE == 18
+  // 24 conversions: with the text after the last, one piece too many.
+  PrintLine(out, "%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u."_fmt, 1u, 2u, 3u, 4u, 5u, 6u,
+            7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u);
 #endif
 }

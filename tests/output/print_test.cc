@@ -1,6 +1,6 @@
 // Print's formats: the conversions the program's formats use, texts of
-// every kind, lines longer than the output buffer, and the room a line
-// gets at the buffer's end.
+// every kind, escaped names among them, lines longer than the output
+// buffer, and the room a line gets at the buffer's end.
 
 #include "output/print.h"
 
@@ -10,10 +10,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "output/address_text.h"
+#include "output/escape.h"
 
 namespace {
 
@@ -82,6 +84,8 @@ TEST(PrintTest, FieldsOfEveryKind) {
   EXPECT_EQ(Format("[%5s|%-5s]"_fmt, array, std::string_view("xyz", 2)), "[  abc|xy   ]\n");
   EXPECT_EQ(Format("[%8s|%-8s|%2s]"_fmt, address, address, address), "[   1:2/3|1:2/3   |1:2/3]\n");
   EXPECT_EQ(Format("[%5d|%-5d|%05d|%-05d]"_fmt, -42, -42, -42, -42), "[  -42|-42  |-0042|-42  ]\n");
+  // The zero flag does nothing in a left-justified field, as in printf.
+  EXPECT_EQ(Format("[%-05d|%-05u|%-03X]"_fmt, 42, 42u, 10u), "[42   |42   |A  ]\n");
   EXPECT_EQ(Format("[%d|%d|%ld|%5x|%-4X]"_fmt, std::int32_t{-2147483647 - 1}, 0,
                    std::int64_t{-9223372036854775807 - 1}, 255u, 10u),
             "[-2147483648|0|-9223372036854775808|   ff|A   ]\n");
@@ -89,6 +93,69 @@ TEST(PrintTest, FieldsOfEveryKind) {
   EXPECT_EQ(Format("%u %d %d %hd"_fmt, std::uint8_t{255}, std::int8_t{-128}, std::int16_t{-1},
                    std::int8_t{-7}),
             "255 -128 -1 -7\n");
+}
+
+// The most conversions a format may hold, with no %% to split a piece.
+TEST(PrintTest, TwentyThreeConversions) {
+  EXPECT_EQ(Format("%d %u %x %X %d %u %x %X %d %u %x %X %d %u %x %X %d %u %x %X %s %s %s."_fmt, 1,
+                   2u, 10u, 11u, -5, 6u, 12u, 13u, 9, 10u, 14u, 15u, 13, 14u, 255u, 171u, -17, 18u,
+                   4096u, 48879u, "a", std::string_view("b"), AddressText{1, 2, 3, 4}),
+            "1 2 a B -5 6 c D 9 10 e F 13 14 ff AB -17 18 1000 BEEF a b 1:2/3.4.\n");
+}
+
+// A name shows its control bytes, DEL and C1 controls escaped, and every
+// other byte as it is: UTF-8 is well-formed or its bytes stand alone.
+TEST(EscapedNameTest, ControlsEscapedAndUtf8AsItIs) {
+  const std::pair<std::string, std::string> kNames[] = {
+      {"plain.pkt", "plain.pkt"},
+      {"\x1b[2J\n\r\t\x01\x1f", "<27>[2J<nl><cr><09><01><31>"},
+      {"\x7f", "<127>"},
+      {"\x7e\x7f\x80", "\x7e<127><128>"},
+      // U+0080, U+009B (CSI) and U+009F in UTF-8; U+00A0 is no control.
+      {"\xc2\x80 \xc2\x9b \xc2\x9f \xc2\xa0", "<194><128> <194><155> <194><159> \xc2\xa0"},
+      // The bytes 80 to 9F alone, and a byte past them.
+      {"\x80\x9b\x9f\xa0\xff", "<128><155><159>\xa0\xff"},
+      // 9B ending well-formed sequences of three and four bytes: U+201B,
+      // U+101B and U+1001B.
+      {"\xe2\x80\x9b \xe1\x80\x9b \xf0\x90\x80\x9b", "\xe2\x80\x9b \xe1\x80\x9b \xf0\x90\x80\x9b"},
+      // Cut short, or followed by a byte that no continuation is.
+      {"\xe2\x80", "\xe2<128>"},
+      {"\xe2\x9b"
+       "A",
+       "\xe2<155>A"},
+      {"\xf0\x9f\x93", "\xf0<159><147>"},
+      {"\xc2\xc2\x9b", "\xc2<194><155>"},
+      // Overlong forms of U+001B and U+009B, and of U+0000 in four bytes.
+      {"\xc0\x9b \xc1\x9b \xe0\x82\x9b \xf0\x80\x80\x80",
+       "\xc0<155> \xc1<155> \xe0<130><155> \xf0<128><128><128>"},
+      // The ends of the ranges: U+D7FF and a surrogate, U+10FFFF and past it.
+      {"\xed\x9f\xbf \xed\xa0\x80", "\xed\x9f\xbf \xed\xa0<128>"},
+      {"\xf4\x8f\xbf\xbf \xf4\x90\x80\x80 \xf5\x80",
+       "\xf4\x8f\xbf\xbf \xf4<144><128><128> \xf5<128>"},
+      {"Привет 日本語 📦", "Привет 日本語 📦"},
+  };
+  for (const auto& [name, shown] : kNames) {
+    EXPECT_EQ(Format("[%s]"_fmt, EscapedName{name}), "[" + shown + "]\n") << name;
+  }
+  // A name whose high bytes are already in the output's form.
+  EXPECT_EQ(Format("[%s]"_fmt, EscapedName{"\x7f\x9b\xc2\x9b\x01", false}),
+            "[\x7f\x9b\xc2\x9b<01>]\n");
+}
+
+// A packet's text at its longest, 255 control bytes of every value, is
+// 1020 characters: all of them fit the room its line reserves.
+TEST(EscapedTextTest, LongestOfControlBytesFitsItsRoom) {
+  const std::string kEscapes =
+      "<00><01><02><03><04><05><06><07><08><09><nl><11><12><cr><14><15><16>"
+      "<17><18><19><20><21><22><23><24><25><26><27><28><29><30><31>";
+  unsigned char bytes[255];
+  std::string shown;
+  for (std::size_t i = 0; i < sizeof(bytes); ++i) {
+    bytes[i] = static_cast<unsigned char>(i % 32);
+    shown += kEscapes.substr(i % 32 * 4, 4);
+  }
+  ASSERT_EQ(shown.size(), 1020u);
+  EXPECT_EQ(Format("[%s]"_fmt, EscapedText{bytes, 255}), "[" + shown + "]\n");
 }
 
 // A text longer than the buffer's room goes out whole, in order, with the
@@ -142,6 +209,28 @@ TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
       out.Reserve(room).Append(line);
       PrintLine(out, "after"_fmt);
       ASSERT_EQ(lines.Text(), expected + line + "after\n") << room << " at fill " << fill;
+    }
+  }
+}
+
+// A line of an escaped name goes out whole when it ends, with its newline,
+// at every byte near the buffer's last, and at the last itself: names that
+// end in a plain run, a control byte, DEL, a C1 control in UTF-8 or a lone
+// byte of one.
+TEST(OutputBufferTest, EscapedNameAtTheBuffersEnd) {
+  const std::pair<std::string, std::string> kNames[] = {{"a.pkt", "a.pkt"},
+                                                        {"a\x1b", "a<27>"},
+                                                        {"a\x7f", "a<127>"},
+                                                        {"\xc2\x9b", "<194><155>"},
+                                                        {"a\x9b\x01", "a<155><01>"}};
+  for (const auto& [name, shown] : kNames) {
+    const std::string line = "\nUnknown switch: -" + shown + "\n";
+    for (std::size_t past = 0; past <= 24; ++past) {
+      Lines lines;
+      std::string expected = FillTo(lines.out(), OutputBuffer::kCapacity + 12 - line.size() - past);
+      PrintLine(lines.out(), "\nUnknown switch: -%s"_fmt, EscapedName{name});
+      PrintLine(lines.out(), "after"_fmt);
+      ASSERT_EQ(lines.Text(), expected + line + "after\n") << shown << " " << past;
     }
   }
 }
