@@ -3,12 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 #include <vector>
 
-#include "driver/packet_dumper.h"
+#include "dump_in_process.h"
 
 namespace fuzz_support {
 
@@ -70,27 +69,9 @@ Dump DumpBytes(const std::uint8_t* data, std::size_t size, bool text) {
   }
   std::string path = "/proc/self/fd/" + std::to_string(fd);
 
-  // The dump goes to a file of its own, which the program writes through
-  // its descriptor.
-  std::FILE* out = std::tmpfile();
-  if (out == nullptr) std::abort();
-  Dump dump;
-  {
-    auto dumper = std::make_unique<PacketDumper>(out);
-    char program[] = "tarnwick";
-    char textOn[] = "-t";
-    char textOff[] = "-t-";
-    std::vector<char*> argv = {program, text ? textOn : textOff, path.data()};
-    dumper->Run(static_cast<int>(argv.size()), argv.data());
-    dump.status = dumper->Finish();
-  }
-  std::rewind(out);
-  char block[65536];
-  for (std::size_t got; (got = std::fread(block, 1, sizeof(block), out)) > 0;) {
-    dump.out.append(block, got);
-  }
-  std::fclose(out);
+  test_support::RunResult run = test_support::DumpInProcess({text ? "-t" : "-t-", path});
   close(fd);
+  Dump dump{std::move(run.out), run.status};
 
   // Name the file the same way whatever descriptor it had.
   std::string shown = "Reading packet " + path + "\n";
