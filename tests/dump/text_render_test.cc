@@ -273,15 +273,27 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
 
 // The break columns that the fast paths rest on, and pairs that would
 // break them: a soft break after the hard one, more bytes from the soft
-// break to the hard one than one space test takes, and a short line ended
-// by the shortcut at a CR past the hard break.
+// break to the hard one than one space test takes, and a soft break so far
+// on that the shortcut's space test would read past a run's block.
 TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
-  EXPECT_TRUE(BreaksFitFastPaths(kSoftBreak, kHardBreak));
-  EXPECT_TRUE(BreaksFitFastPaths(70, 73));
-  EXPECT_FALSE(BreaksFitFastPaths(85, 70));
-  EXPECT_FALSE(BreaksFitFastPaths(70, 70));
-  EXPECT_FALSE(BreaksFitFastPaths(70, 86));
-  EXPECT_FALSE(BreaksFitFastPaths(70, 72));
+  struct Row {
+    std::size_t soft;
+    std::size_t hard;
+    bool fits;
+  };
+  const Row rows[] = {
+      {kSoftBreak, kHardBreak, true},
+      {72, 85, true},
+      {60, 75, true},
+      {85, 70, false},
+      {70, 70, false},
+      {70, 86, false},
+      {73, 85, false},
+      {70, 73, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(BreaksFitFastPaths(row.soft, row.hard), row.fits) << row.soft << ", " << row.hard;
+  }
 }
 
 // The checks that the sanitizer and fuzz builds run stop a call whose
