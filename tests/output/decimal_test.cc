@@ -30,7 +30,8 @@ TEST(WriteDecimalTest, EveryDigitCount) {
 // A value below 10000 stores kShortStore bytes, past its digits where it
 // has fewer, and nothing after them; a longer one only its digits.
 TEST(WriteDecimalTest, StoresNoFurtherThanItsRoom) {
-  for (std::uint64_t v : {0, 7, 10, 99, 100, 999, 1000, 9999, 10000, 65535, 123456}) {
+  const std::uint64_t kValues[] = {0, 7, 10, 99, 100, 999, 1000, 9999, 10000, 65535, 123456};
+  for (std::uint64_t v : kValues) {
     char out[32];
     std::memset(out, '#', sizeof(out));
     std::string digits = std::to_string(v);
