@@ -155,4 +155,17 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   return line;
 }
 
+// The renderers of this program, which all give the same lines, and the
+// one that every chunk takes: chosen once, at start-up, from what the
+// processor has. On x86-64 (but not on Windows, where the compiler keeps
+// 32-byte values on a stack it does not align to them) one is built for
+// AVX2, in a file of its own, with marks of its own.
+using RenderLinesFunction = char* (*)(PaddedBytes, char*);
+RenderLinesFunction RendererFor(bool hasAvx2);
+extern const RenderLinesFunction kChosenRenderer;
+#if defined(__x86_64__) && !defined(_WIN32)
+#define TARNWICK_TEXT_AVX2 1
+char* RenderLinesAvx2(PaddedBytes chunk, char* line);
+#endif
+
 #endif  // TARNWICK_DUMP_TEXT_RENDER_H_
