@@ -17,13 +17,17 @@
 constexpr std::size_t kSoftBreak = 70;
 constexpr std::size_t kHardBreak = 85;
 
+// The bytes of a run, or of a line that the shortcut breaks at a space, up
+// to the one past the hard break, copied as one block of whole 8-byte words.
+constexpr std::size_t RunBlock(std::size_t hard) { return (hard + 1 + 7) / 8 * 8; }
+
 // Whether the renderer's fast paths hold for a pair of break columns: the
 // soft break comes first; the bytes from the one past it to the hard break,
-// where a space ends a line, fit one space test; and a line that the
-// shortcut ends at a CR, its run under the soft break, stays within the
-// hard break.
+// where a space ends a line, fit one space test; and the shortcut's space
+// test, from the byte past the soft break, reads no further than a run's
+// block from the line's start.
 constexpr bool BreaksFitFastPaths(std::size_t soft, std::size_t hard) {
-  return soft < hard && hard - soft + 1 <= kSpaceBlock && soft - 1 + kEscapeLength <= hard;
+  return soft < hard && hard - soft + 1 <= kSpaceBlock && soft + kSpaceBlock <= RunBlock(hard);
 }
 static_assert(BreaksFitFastPaths(kSoftBreak, kHardBreak));
 
@@ -32,11 +36,10 @@ static_assert(BreaksFitFastPaths(kSoftBreak, kHardBreak));
 template <typename Backend>
 class TextRenderer {
  public:
-  // A run is never longer than the hard break, and is copied in one block
-  // of whole 8-byte words that holds it.
-  static constexpr std::size_t kRunBlock = (kHardBreak + 7) / 8 * 8;
-  // How far past a chunk's last byte a rendering may read: a run's block,
-  // the marks' last group or a space test.
+  static constexpr std::size_t kRunBlock = RunBlock(kHardBreak);
+  // How far past a chunk's last byte a rendering may read: a run's block
+  // (the shortcut's space test reads within it), the marks' last group or a
+  // space test.
   static constexpr std::size_t kReadPast = std::max({kRunBlock, kMarkGroup, kSpaceBlock});
   static_assert(kReadPast <= PaddedBytes::kSpare, "a rendering reads past the chunk's padding");
   // How far past the lines a run's block may store.
@@ -72,10 +75,13 @@ class TextRenderer {
 //     before the stop is a plain character that takes the line no further
 //     than the hard break, or a space no further than the soft break.
 //  2. the byte the run stopped at, appended and tested against every rule.
-// Most lines of mail text are the same two steps with a known outcome: a
-// run that stays under the soft break and stops at a CR that no LF
-// follows, and that CR, which ends the line. The shortcut takes them at
-// once; the two steps would give the same line.
+// Most lines of mail text are the same steps with a known outcome, which
+// the shortcut takes at once: a line of plain bytes broken at its first
+// space past the soft break, or at the hard break, with no control byte
+// right after it; and a line whose run stops at a CR that no LF follows,
+// with no space past the soft break before it, within the hard break. One
+// space test over the bytes from the one past the soft break to the hard
+// break tells them apart.
 // `mark` is always the next control byte at or after i. A run never passes
 // one, so the marks are taken in order, each once i has passed it.
 template <typename Backend>
@@ -92,14 +98,26 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
     std::size_t fill = 0;
     bool lineEnds = false;
     while (!lineEnds) {
-      std::size_t run = mark - i;
-      if (fill + run < kSoftBreak && mark < last && chunk[mark] == kCr && chunk[mark + 1] != kLf) {
-        CopyRun(line + fill, chunk + i, run);
-        std::memcpy(line + fill + run, "<cr>", kEscapeLength);
-        fill += run + kEscapeLength;
-        i = mark + 1;
-        mark = marksLeft.Take();
-        break;
+      if (fill <= kSoftBreak) {
+        const std::size_t window = i + kSoftBreak - fill;  // the byte past the soft break
+        const std::size_t hardStop = window + (kHardBreak - kSoftBreak);
+        std::size_t stop = window + Backend::FirstSpace(chunk + window, kHardBreak - kSoftBreak);
+        if (stop + 1 < mark) {
+          // A space or the hard break ends the line at stop, before a plain byte.
+          CopyRun(line + fill, chunk + i, stop + 1 - i);
+          fill += stop + 1 - i;
+          i = stop + 1;
+          break;
+        }
+        if (mark <= hardStop && mark < last && chunk[mark] == kCr && chunk[mark + 1] != kLf) {
+          std::size_t run = mark - i;
+          CopyRun(line + fill, chunk + i, run);
+          std::memcpy(line + fill + run, "<cr>", kEscapeLength);
+          fill += run + kEscapeLength;
+          i = mark + 1;
+          mark = marksLeft.Take();
+          break;
+        }
       }
       std::size_t stop = mark;
       std::size_t hard = i + kHardBreak - fill;  // the byte that passes the hard break
@@ -108,7 +126,7 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
       // A space can end the line from the byte that passes the soft break on.
       std::size_t softFrom = fill < kSoftBreak ? i + kSoftBreak - fill : i;
       if (softFrom < stop) stop = softFrom + Backend::FirstSpace(chunk + softFrom, stop - softFrom);
-      run = stop - i;
+      std::size_t run = stop - i;
       CopyRun(line + fill, chunk + i, run);
       fill += run;
       i = stop;
@@ -136,5 +154,18 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   }
   return line;
 }
+
+// The renderers of this program, which all give the same lines, and the
+// one that every chunk takes: chosen once, at start-up, from what the
+// processor has. On x86-64 (but not on Windows, where the compiler keeps
+// 32-byte values on a stack it does not align to them) one is built for
+// AVX2, in a file of its own, with marks of its own.
+using RenderLinesFunction = char* (*)(PaddedBytes, char*);
+RenderLinesFunction RendererFor(bool hasAvx2);
+extern const RenderLinesFunction kChosenRenderer;
+#if defined(__x86_64__) && !defined(_WIN32)
+#define TARNWICK_TEXT_AVX2 1
+char* RenderLinesAvx2(PaddedBytes chunk, char* line);
+#endif
 
 #endif  // TARNWICK_DUMP_TEXT_RENDER_H_

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "output/decimal.h"
 
@@ -15,7 +16,12 @@ struct AddressText {
   std::uint16_t point;
 
   // The longest, 65535:65535/65535.65535.
-  static constexpr std::size_t kMaxLength = 23;
+  static constexpr std::size_t kPartDigits =
+      DecimalDigits(std::numeric_limits<std::uint16_t>::max());
+  static constexpr std::size_t kMaxLength = 4 * kPartDigits + 3;
+  // A part's store ends no further than its longest digits would, so that
+  // the text's stores stay within kMaxLength bytes, however short its parts.
+  static_assert(kShortStore <= kPartDigits, "a part stores past where its longest would end");
   char* WriteTo(char* out) const {
     out = WriteDecimal(out, zone);
     *out++ = ':';

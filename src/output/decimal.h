@@ -6,40 +6,55 @@
 #include <cstdint>
 #include <cstring>
 
-// The number of decimal digits of value, 1 for 0.
-inline unsigned DecimalDigits(std::uint64_t value) {
-  unsigned digits = 1;
-  for (; value >= 10000; value /= 10000) digits += 4;
-  if (value >= 1000) return digits + 3;
-  if (value >= 100) return digits + 2;
-  if (value >= 10) return digits + 1;
-  return digits;
-}
+// A value below 10000 is written by one store of this many bytes, its
+// digits first: one of fewer digits stores past its end.
+inline constexpr std::size_t kShortStore = 4;
 
 namespace decimal_detail {
 
 // The four digits of each value below 10000, leading zeros included, made
-// while compiling.
+// while compiling. A short store takes an entry's last digits and the next
+// entry's first bytes; the last entry has four digits and needs none.
+constexpr std::size_t kEntry = 4;
+static_assert(kShortStore == kEntry, "a short store reaches no further than the next entry");
 inline constexpr auto kDigits = [] {
   struct {
-    char digits[10000 * 4 + 4] = {};
+    char digits[10000 * kEntry] = {};
   } table;
   for (std::size_t v = 0; v < 10000; ++v) {
     std::size_t rest = v;
-    for (std::size_t i = 4; i-- > 0; rest /= 10) {
-      table.digits[4 * v + i] = static_cast<char>('0' + rest % 10);
+    for (std::size_t i = kEntry; i-- > 0; rest /= 10) {
+      table.digits[kEntry * v + i] = static_cast<char>('0' + rest % 10);
     }
+  }
+  return table;
+}();
+
+// The digit count of each value below 10000.
+inline constexpr auto kDigitCounts = [] {
+  struct {
+    unsigned char counts[10000] = {};
+  } table;
+  for (std::size_t v = 0; v < 10000; ++v) {
+    table.counts[v] = static_cast<unsigned char>(v < 10 ? 1 : table.counts[v / 10] + 1);
   }
   return table;
 }();
 
 // Writes the two digits of a value below 100.
 inline char* WritePair(char* out, std::uint32_t value) {
-  std::memcpy(out, kDigits.digits + std::size_t{4} * value + 2, 2);
+  std::memcpy(out, kDigits.digits + kEntry * value + 2, 2);
   return out + 2;
 }
 
 }  // namespace decimal_detail
+
+// The number of decimal digits of value, 1 for 0.
+constexpr unsigned DecimalDigits(std::uint64_t value) {
+  unsigned digits = 0;
+  for (; value >= 10000; value /= 10000) digits += 4;
+  return digits + decimal_detail::kDigitCounts.counts[value];
+}
 
 // Writes value in `digits` decimal digits at out, with leading zeros where
 // value has fewer, and returns the end. Two digits are taken at a time, in
@@ -66,26 +81,18 @@ inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
   return end;
 }
 
-// Writes value in as many digits as it has. Values below 10000, which most
-// numbers of a packet are (the parts of an address, counts, dates), are
-// copied from the table of their four digits.
+// Writes value in as many digits as it has, and returns their end. Values
+// below 10000, which most numbers of a packet are (the parts of an
+// address, counts, dates), take one store of their table entry's digits
+// and what follows them, whatever their count.
+// REQUIRES: out holds DecimalDigits(value) bytes, and kShortStore if more.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
   if (value >= 10000) return WriteDecimal(out, value, DecimalDigits(value));
-  const char* digits = decimal_detail::kDigits.digits + 4 * value;
-  if (value >= 1000) {
-    std::memcpy(out, digits, 4);
-    return out + 4;
-  }
-  if (value >= 100) {
-    std::memcpy(out, digits + 1, 3);
-    return out + 3;
-  }
-  if (value >= 10) {
-    std::memcpy(out, digits + 2, 2);
-    return out + 2;
-  }
-  *out = digits[3];
-  return out + 1;
+  std::size_t count = decimal_detail::kDigitCounts.counts[value];
+  // The entry's last `count` digits, then the next entry's first bytes.
+  std::memcpy(out, decimal_detail::kDigits.digits + decimal_detail::kEntry * (value + 1) - count,
+              kShortStore);
+  return out + count;
 }
 
 #endif  // TARNWICK_OUTPUT_DECIMAL_H_

@@ -154,6 +154,8 @@ constexpr std::size_t MaxLength() {
     return 0;
   }
 }
+static_assert(kShortStore <= MaxLength<std::uint8_t>(),
+              "an integer's short store stays within the room of its field");
 
 // The room that the pieces from `first` on reserve, the newline aside: a
 // field takes its width or its value's most, whichever is more. A plain

@@ -542,8 +542,9 @@ TEST(PipeTest, AGrowingFileEndsWithTheRecordBeingWrittenAtTheOpen) {
   std::string out;
   options.workDir = dir.path();
   options.readStdout = [&](int fd) {
-    // Once output comes, the file is open and its size taken.
-    out = ReadOutput(fd, 1);
+    // The banner is written before the open; once a byte after it comes,
+    // the file is open and its size taken.
+    out = ReadOutput(fd, std::strlen(kBanner) + 1);
     std::ofstream(path, std::ios::binary | std::ios::app) << kWhole.substr(kOpenSize);
     out += ReadOutput(fd, static_cast<std::size_t>(-1));
     close(fd);

@@ -1,6 +1,7 @@
 #include "dump/address.h"
 
 #include <cstring>
+#include <string>
 
 #include "gtest/gtest.h"
 #include "packet/format.h"
@@ -22,12 +23,18 @@ TEST(FormatAddressTest, PointDecidesTheForm) {
       {{10, 100, 1000, 10000}, "10:100/1000.10000"},
       {{9, 99, 999, 9999}, "9:99/999.9999"},
       {{10001, 1002, 103, 20304}, "10001:1002/103.20304"},
+      // The short stores of the last parts, as far on as they go.
+      {{65535, 65535, 65535, 1}, "65535:65535/65535.1"},
+      {{65535, 65535, 1, 0}, "65535:65535/1"},
   };
   for (const Row& row : rows) {
-    char buffer[AddressText::kMaxLength + 1];
+    // The room that FormatAddress asks for, then bytes it must not touch.
+    char buffer[AddressText::kMaxLength + 1 + 8];
     std::memset(buffer, 'q', sizeof(buffer));
     EXPECT_EQ(FormatAddress(buffer, row.address), buffer);
     EXPECT_STREQ(buffer, row.text);
+    EXPECT_EQ(std::string(buffer + AddressText::kMaxLength + 1, 8), std::string(8, 'q'))
+        << row.text;
   }
 }
 

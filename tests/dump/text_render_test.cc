@@ -237,19 +237,44 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
   EXPECT_EQ(differ, expected.size()) << "first difference in round " << round;
 }
 
-// Every backend that this processor has.
-using RenderLinesFunction = char* (*)(PaddedBytes, char*);
+// Every renderer of the program, and whether this processor has what it
+// needs.
+bool HasAvx2() {
+#if defined(TARNWICK_TEXT_AVX2)
+  __builtin_cpu_init();  // the backends' table is filled in before main
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
 struct Backend {
   const char* name;
   RenderLinesFunction renderLines;
+  bool available;
 };
 const Backend kEveryBackend[] = {
-    {"portable", &TextRenderer<PortableText>::RenderLines},
+    {"portable", &TextRenderer<PortableText>::RenderLines, true},
 #if defined(__SSE2__)
-    {"SSE2", &TextRenderer<Sse2Text>::RenderLines},
+    {"SSE2", &TextRenderer<Sse2Text>::RenderLines, true},
+#endif
+#if defined(TARNWICK_TEXT_AVX2)
+    {"AVX2", &RenderLinesAvx2, HasAvx2()},
 #endif
 };
 using InUse = TextRenderer<FastestText>;
+
+// The renderer chosen at start-up is the one for what this processor has,
+// and the choice takes AVX2 where it is built and only where the processor
+// has it.
+TEST(TextRenderTest, StartUpChoiceFitsTheProcessor) {
+  EXPECT_EQ(kChosenRenderer, RendererFor(HasAvx2()));
+  EXPECT_EQ(RendererFor(false), &InUse::RenderLines);
+#if defined(TARNWICK_TEXT_AVX2)
+  EXPECT_EQ(RendererFor(true), &RenderLinesAvx2);
+#else
+  EXPECT_EQ(RendererFor(true), &InUse::RenderLines);
+#endif
+}
 
 // Each renderer against the rules, on the random chunks and on lines that
 // end near the breaks.
@@ -267,6 +292,10 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
   chunks.push_back(Rep('a', 69) + "\r" + Rep('b', 69) + " \r");
   chunks.push_back(Rep('\r', kTextChunkSize));
   for (const Backend& backend : kEveryBackend) {
+    if (!backend.available) {
+      std::printf("not run on this processor: the %s renderer\n", backend.name);
+      continue;
+    }
     std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
     for (std::size_t round = 0; round < chunks.size(); ++round) {
       const std::string& chunk = chunks[round];
@@ -279,15 +308,27 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
 
 // The break columns that the fast paths rest on, and pairs that would
 // break them: a soft break after the hard one, more bytes from the soft
-// break to the hard one than one space test takes, and a short line ended
-// by the shortcut at a CR past the hard break.
+// break to the hard one than one space test takes, and a soft break so far
+// on that the shortcut's space test would read past a run's block.
 TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
-  EXPECT_TRUE(BreaksFitFastPaths(kSoftBreak, kHardBreak));
-  EXPECT_TRUE(BreaksFitFastPaths(70, 73));
-  EXPECT_FALSE(BreaksFitFastPaths(85, 70));
-  EXPECT_FALSE(BreaksFitFastPaths(70, 70));
-  EXPECT_FALSE(BreaksFitFastPaths(70, 86));
-  EXPECT_FALSE(BreaksFitFastPaths(70, 72));
+  struct Row {
+    std::size_t soft;
+    std::size_t hard;
+    bool fits;
+  };
+  const Row rows[] = {
+      {kSoftBreak, kHardBreak, true},
+      {72, 85, true},
+      {60, 75, true},
+      {85, 70, false},
+      {70, 70, false},
+      {70, 86, false},
+      {73, 85, false},
+      {70, 73, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(BreaksFitFastPaths(row.soft, row.hard), row.fits) << row.soft << ", " << row.hard;
+  }
 }
 
 // The checks stop a call whose REQUIRES does not hold.

@@ -1,6 +1,7 @@
 #include "output/decimal.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,20 @@ TEST(WriteDecimalTest, EveryDigitCount) {
     EXPECT_EQ(DecimalDigits(v), expected.size()) << v;
     EXPECT_EQ(std::string(out, WriteDecimal(out, v, 22)),
               std::string(22 - expected.size(), '0') + expected);
+  }
+}
+
+// A value below 10000 stores kShortStore bytes, past its digits where it
+// has fewer, and nothing after them; a longer one only its digits.
+TEST(WriteDecimalTest, StoresNoFurtherThanItsRoom) {
+  const std::uint64_t kValues[] = {0, 7, 10, 99, 100, 999, 1000, 9999, 10000, 65535, 123456};
+  for (std::uint64_t v : kValues) {
+    char out[32];
+    std::memset(out, '#', sizeof(out));
+    std::string digits = std::to_string(v);
+    std::size_t room = v < 10000 ? kShortStore : digits.size();
+    ASSERT_EQ(WriteDecimal(out, v), out + digits.size());
+    EXPECT_EQ(std::string(out, digits.size()), digits);
+    EXPECT_EQ(std::string(out + room, 8), std::string(8, '#')) << v;
   }
 }

@@ -1,0 +1,52 @@
+// The text renderer for processors with AVX2, which the start-up choice in
+// text_render.cc takes where the processor has it.
+//
+// This file is compiled for the baseline processor, like every other: only
+// the functions marked with the avx2 target are compiled for AVX2. Each of
+// them is either in the anonymous namespace or defined here alone, so that
+// no other object file has a copy of it for the linker to choose instead.
+// The entry points are flattened: the renderer, the marks, the cursor and
+// every inline function of a shared header that they call are inlined into
+// them and compiled there for AVX2. A copy of a shared inline function that
+// this file still emits on its own is compiled for the baseline, as in any
+// other file, so whichever copy the linker keeps runs on every processor.
+
+#include "dump/text_render.h"
+
+#if defined(TARNWICK_TEXT_AVX2)
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+// The marks of a group, 32 bytes at a time; the search for a space is the
+// SSE2 one, a block being 16 bytes.
+struct Avx2Text : Sse2Text {
+  [[gnu::target("avx2")]] static std::uint64_t Mark64(const unsigned char* bytes) {
+    static_assert(kMarkGroup == 2 * sizeof(__m256i), "two loads mark a group");
+    const __m256i toTopBit = _mm256_set1_epi8(0x60);
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+    // Plus 0x60, saturated at 0xFF, a byte has its top bit set where it is
+    // 0x20 or more.
+    auto notLow = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(low, toTopBit)));
+    auto notHigh =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(high, toTopBit)));
+    return ~(std::uint64_t{notLow} | std::uint64_t{notHigh} << 32);
+  }
+};
+
+using Renderer = TextRenderer<Avx2Text>;
+static_assert(Renderer::kRoom == TextRenderer<FastestText>::kRoom &&
+                  Renderer::kWritePast == TextRenderer<FastestText>::kWritePast,
+              "the AVX2 renderer takes the room that the chunk's reservation holds");
+
+}  // namespace
+
+[[gnu::target("avx2"), gnu::flatten]] char* RenderLinesAvx2(PaddedBytes chunk, char* line) {
+  return Renderer::RenderLines(chunk, line);
+}
+
+#endif  // defined(TARNWICK_TEXT_AVX2)
