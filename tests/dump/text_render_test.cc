@@ -37,7 +37,7 @@ class SparedChunk {
  public:
   explicit SparedChunk(const std::string& chunk) : buffer_(std::make_unique<PaddedBuffer<N>>()) {
     unsigned char* start = buffer_->data() + N - chunk.size();
-    std::memcpy(start, chunk.data(), chunk.size());
+    std::copy(chunk.begin(), chunk.end(), start);
     const unsigned char kSpareBytes[] = {'\r', ' ', '\n', 0x01, ' ', '\r', 0x00, ' '};
     for (std::size_t i = 0; i < PaddedBytes::kSpare; ++i) {
       start[chunk.size() + i] = kSpareBytes[i % sizeof(kSpareBytes)];
