@@ -95,30 +95,30 @@ UINT NameCodePage() {
 // runs between them are converted. (A run of none converts to nothing.)
 EscapedName PacketDumper::ShownName(const wchar_t* name) {
   UINT codePage = NameCodePage();
-  char* out = shownName;
+  char* at = shownName;
   for (const wchar_t* next = name;; ++next) {
     const wchar_t* run = next;
     while (*next != 0 && (*next < 0x7F || *next > 0x9F)) ++next;
     int count = static_cast<int>(next - run);
-    int size = static_cast<int>(shownName + sizeof(shownName) - out);
+    int size = static_cast<int>(shownName + sizeof(shownName) - at);
     int converted = 0;
     if (codePage != CP_UTF8) {
       // A character the code page lacks becomes '?', never a look-alike
       // ("Ω" is not shown as "O", which names another file).
       converted =
-          WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, run, count, out, size, "?", nullptr);
+          WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, run, count, at, size, "?", nullptr);
     }
     if (converted == 0) {
       // UTF-8, and the few code pages that take no flags. An unpaired
       // surrogate, which no keyboard gives, becomes U+FFFD in UTF-8.
-      converted = WideCharToMultiByte(codePage, 0, run, count, out, size, nullptr, nullptr);
+      converted = WideCharToMultiByte(codePage, 0, run, count, at, size, nullptr, nullptr);
     }
-    out += converted;
+    at += converted;
     if (*next == 0) break;
-    if (*next > 0x7F) out = AppendHighEscape(out, 0xC2);
-    out = AppendHighEscape(out, static_cast<unsigned char>(*next));
+    if (*next > 0x7F) at = AppendHighEscape(at, 0xC2);
+    at = AppendHighEscape(at, static_cast<unsigned char>(*next));
   }
-  return EscapedName{std::string_view(shownName, static_cast<std::size_t>(out - shownName)), false};
+  return EscapedName{std::string_view(shownName, static_cast<std::size_t>(at - shownName)), false};
 }
 #else
 EscapedName PacketDumper::ShownName(const char* name) { return EscapedName{name}; }
