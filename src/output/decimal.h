@@ -85,9 +85,13 @@ inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
 // below 10000, which most numbers of a packet are (the parts of an
 // address, counts, dates), take one store of their table entry's digits
 // and what follows them, whatever their count.
+// The longer values are the rare ones, and their code is laid out of the
+// way, so that a short value's runs straight through.
 // REQUIRES: out holds DecimalDigits(value) bytes, and kShortStore if more.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
-  if (value >= 10000) return WriteDecimal(out, value, DecimalDigits(value));
+  if (value >= 10000) [[unlikely]] {
+    return WriteDecimal(out, value, DecimalDigits(value));
+  }
   std::size_t count = decimal_detail::kDigitCounts.counts[value];
   // The entry's last `count` digits, then the next entry's first bytes.
   std::memcpy(out, decimal_detail::kDigits.digits + decimal_detail::kEntry * (value + 1) - count,
