@@ -96,6 +96,18 @@ inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
 // REQUIRES: out holds DecimalDigits(value) bytes, and kShortStore if more.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
   if (value >= 10000) [[unlikely]] {
+    if (value < 100000000) {
+      // Five to eight digits, as a record's place in a packet mostly is:
+      // those above the last four as a short value, whose store ends
+      // within the last four, then the last four as two pairs.
+      auto small = static_cast<std::uint32_t>(value);
+      std::uint32_t high = small / 10000;
+      std::uint32_t low = small - high * 10000;
+      std::uint32_t hundreds = low / 100;
+      out = WriteDecimal(out, high);
+      out = decimal_detail::WritePair(out, hundreds);
+      return decimal_detail::WritePair(out, low - hundreds * 100);
+    }
     return WriteDecimal(out, value, DecimalDigits(value));
   }
   const decimal_detail::ShortDigits& entry = decimal_detail::kShortDigits.entries[value];
