@@ -37,25 +37,30 @@ std::size_t EscapedAt(const unsigned char* p, std::size_t left, bool high, std::
 // at a time, the last eight overlapping those before them; from the first
 // word that holds a control byte on, the bytes go one at a time.
 char* EscapedText::WriteTo(char* out) const {
+  // The members in locals: a store through out may change any byte, this
+  // text's own among them as the compiler sees it, and they would be
+  // loaded again after each store.
+  const unsigned char* const in = bytes;
+  const std::size_t length = count;
   std::size_t i = 0;
-  if (count >= 8) {
+  if (length >= 8) {
     std::uint64_t word;
-    for (; i + 8 < count; i += 8) {
-      std::memcpy(&word, bytes + i, sizeof(word));
+    for (; i + 8 < length; i += 8) {
+      std::memcpy(&word, in + i, sizeof(word));
       if (HasControlByte(word)) break;
       std::memcpy(out + i, &word, sizeof(word));
     }
-    if (i + 8 >= count) {
-      std::memcpy(&word, bytes + count - 8, sizeof(word));
+    if (i + 8 >= length) {
+      std::memcpy(&word, in + length - 8, sizeof(word));
       if (!HasControlByte(word)) {
-        std::memcpy(out + count - 8, &word, sizeof(word));
-        return out + count;
+        std::memcpy(out + length - 8, &word, sizeof(word));
+        return out + length;
       }
     }
   }
   out += i;
-  for (; i < count; ++i) {
-    unsigned char byte = bytes[i];
+  for (; i < length; ++i) {
+    unsigned char byte = in[i];
     if (IsControlByte(byte)) {
       out = AppendEscape(out, byte);
     } else {
