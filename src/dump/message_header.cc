@@ -94,6 +94,9 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   LineWriter block = out.Reserve(kBlockRoom);
   constexpr std::size_t kAddressOffsets[] = {kMsgOrigAddrOffset, kMsgDestAddrOffset,
                                              kWrittenAddrOffset};
+  // The loops of the block are unrolled: each line then has its label, its
+  // offsets and its slot as constants, and no step of a loop to test.
+#pragma GCC unroll 3
   for (std::size_t i = 0; i < std::size(kAddressLabels); ++i) {
     PrintLine(block, kAddressLine, kAddressLabels[i], AddressAt(bytes + kAddressOffsets[i]));
   }
@@ -113,6 +116,7 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   // A string's count is what it occupies in the record, its length byte
   // included, and its text shows every one of its bytes.
   std::int32_t stringSize = 0;
+#pragma GCC unroll 6
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     std::int32_t count = 1 + strings.length[slot];
     stringSize += count;
