@@ -9,6 +9,7 @@
 #include "output/escape.h"
 #include "output/output_buffer.h"
 #include "output/print.h"
+#include "output/short_text.h"
 #include "packet/format.h"
 
 // Exit statuses of a run.
@@ -55,7 +56,7 @@ class PacketDumper {
 
   // The message walk: one record per call; false when the packet is done.
   bool DumpNextMessage();
-  bool DumpAddressList(std::string_view label, std::uint16_t count);
+  bool DumpAddressList(const ShortText<8>& label, std::uint16_t count);
   bool DumpMessageText();
   void PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings);
 

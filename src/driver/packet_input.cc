@@ -149,6 +149,23 @@ bool PacketInput::AtEnd() {
 }
 
 bool PacketInput::ReadStrings(MessageStrings* strings) {
+  // Where the read-ahead buffer holds as much as six strings can take, as
+  // it does all through a packet but its end, they are taken where they
+  // are: no refill can come between them.
+  static_assert(kMaxRead == kStringCount * (1 + 255), "six strings take at most kMaxRead bytes");
+  if (end_ - start_ >= kMaxRead) {
+    const unsigned char* first = buffer_.data() + start_;
+    const unsigned char* at = first;
+    for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+      strings->length[slot] = *at;
+      strings->text[slot] = at + 1;
+      at += 1 + strings->length[slot];
+    }
+    auto taken = static_cast<std::size_t>(at - first);
+    start_ += taken;
+    position_ += static_cast<std::int64_t>(taken);
+    return true;
+  }
   // Keeps the bytes from where it was made on in the read-ahead buffer,
   // through every refill, for as long as it lives.
   struct Hold {

@@ -1,31 +1,12 @@
 #include <bit>
-#include <cstring>
 #include <iterator>
 
 #include "driver/packet_dumper.h"
 #include "dump/address.h"
 #include "output/escape.h"
+#include "output/short_text.h"
 
 namespace {
-
-// A short text kept in an array of N bytes, as a table of labels holds
-// them: it is written with one copy of the whole array.
-template <std::size_t N>
-struct ShortText {
-  char text[N] = {};
-  std::size_t length = 0;
-
-  template <std::size_t M>
-  constexpr ShortText(const char (&literal)[M]) : length(M - 1) {  // NOLINT: from a literal
-    static_assert(M <= N, "ShortText: the literal does not fit");
-    for (std::size_t i = 0; i + 1 < M; ++i) text[i] = literal[i];
-  }
-  static constexpr std::size_t kMaxLength = N;
-  char* WriteTo(char* out) const {
-    std::memcpy(out, text, N);
-    return out + length;
-  }
-};
 
 struct FlagLine {
   std::size_t byteOffset;
@@ -113,6 +94,9 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   LineWriter block = out.Reserve(kBlockRoom);
   constexpr std::size_t kAddressOffsets[] = {kMsgOrigAddrOffset, kMsgDestAddrOffset,
                                              kWrittenAddrOffset};
+  // The loops of the block are unrolled: each line then has its label, its
+  // offsets and its slot as constants, and no step of a loop to test.
+#pragma GCC unroll 3
   for (std::size_t i = 0; i < std::size(kAddressLabels); ++i) {
     PrintLine(block, kAddressLine, kAddressLabels[i], AddressAt(bytes + kAddressOffsets[i]));
   }
@@ -132,6 +116,7 @@ void PacketDumper::PrintMessageHeader(const MessageHeader& header, const Message
   // A string's count is what it occupies in the record, its length byte
   // included, and its text shows every one of its bytes.
   std::int32_t stringSize = 0;
+#pragma GCC unroll 6
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     std::int32_t count = 1 + strings.length[slot];
     stringSize += count;

@@ -26,6 +26,9 @@ struct AddressGroup {
 
 static_assert(kTextChunkSize <= PacketInput::kMaxRead);
 
+constexpr ShortText<8> kSeenBysLabel = "SeenBys";
+constexpr ShortText<8> kPathsLabel = "Paths";
+
 }  // namespace
 
 bool PacketDumper::DumpNextMessage() {
@@ -39,14 +42,14 @@ bool PacketDumper::DumpNextMessage() {
     return Fail("Error reading message header strings"_fmt);
   }
   PrintMessageHeader(messageHeader, messageStrings);
-  if (!DumpAddressList("SeenBys", LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
-      !DumpAddressList("Paths", LoadLe16(messageHeader.bytes + kPathsOffset))) {
+  if (!DumpAddressList(kSeenBysLabel, LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
+      !DumpAddressList(kPathsLabel, LoadLe16(messageHeader.bytes + kPathsOffset))) {
     return Fail("Error reading address list"_fmt);
   }
   return DumpMessageText();
 }
 
-bool PacketDumper::DumpAddressList(std::string_view label, std::uint16_t count) {
+bool PacketDumper::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
   if (count == 0) return true;
   Print("\n%s:"_fmt, label);
   std::uint32_t left = count;

@@ -12,38 +12,44 @@ inline constexpr std::size_t kShortStore = 4;
 
 namespace decimal_detail {
 
-// The four digits of each value below 10000, leading zeros included, made
-// while compiling. A short store takes an entry's last digits and the next
-// entry's first bytes; the last entry has four digits and needs none.
-constexpr std::size_t kEntry = 4;
-static_assert(kShortStore == kEntry, "a short store reaches no further than the next entry");
-inline constexpr auto kDigits = [] {
+// The digits of a value below 10000, no leading zeros, then zero bytes up
+// to the store's size; and how many of them are the value's. The two sit
+// side by side, so that a value's writing looks up one entry.
+struct ShortDigits {
+  char digits[kShortStore];
+  std::uint32_t count;
+};
+inline constexpr auto kShortDigits = [] {
   struct {
-    char digits[10000 * kEntry] = {};
+    ShortDigits entries[10000] = {};
   } table;
-  for (std::size_t v = 0; v < 10000; ++v) {
-    std::size_t rest = v;
-    for (std::size_t i = kEntry; i-- > 0; rest /= 10) {
-      table.digits[kEntry * v + i] = static_cast<char>('0' + rest % 10);
+  for (std::uint32_t v = 0; v < 10000; ++v) {
+    ShortDigits& entry = table.entries[v];
+    entry.count = v < 10 ? 1 : table.entries[v / 10].count + 1;
+    std::uint32_t rest = v;
+    for (std::uint32_t i = entry.count; i-- > 0; rest /= 10) {
+      entry.digits[i] = static_cast<char>('0' + rest % 10);
     }
   }
   return table;
 }();
+static_assert(kShortStore >= 4, "an entry holds the four digits of the longest short value");
 
-// The digit count of each value below 10000.
-inline constexpr auto kDigitCounts = [] {
+// The two digits of each value below 100, a leading zero included.
+inline constexpr auto kPairs = [] {
   struct {
-    unsigned char counts[10000] = {};
+    char digits[200] = {};
   } table;
-  for (std::size_t v = 0; v < 10000; ++v) {
-    table.counts[v] = static_cast<unsigned char>(v < 10 ? 1 : table.counts[v / 10] + 1);
+  for (std::size_t v = 0; v < 100; ++v) {
+    table.digits[2 * v] = static_cast<char>('0' + v / 10);
+    table.digits[2 * v + 1] = static_cast<char>('0' + v % 10);
   }
   return table;
 }();
 
 // Writes the two digits of a value below 100.
 inline char* WritePair(char* out, std::uint32_t value) {
-  std::memcpy(out, kDigits.digits + kEntry * value + 2, 2);
+  std::memcpy(out, kPairs.digits + std::size_t{2} * value, 2);
   return out + 2;
 }
 
@@ -53,7 +59,7 @@ inline char* WritePair(char* out, std::uint32_t value) {
 constexpr unsigned DecimalDigits(std::uint64_t value) {
   unsigned digits = 0;
   for (; value >= 10000; value /= 10000) digits += 4;
-  return digits + decimal_detail::kDigitCounts.counts[value];
+  return digits + decimal_detail::kShortDigits.entries[value].count;
 }
 
 // Writes value in `digits` decimal digits at out, with leading zeros where
@@ -84,15 +90,29 @@ inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
 // Writes value in as many digits as it has, and returns their end. Values
 // below 10000, which most numbers of a packet are (the parts of an
 // address, counts, dates), take one store of their table entry's digits
-// and what follows them, whatever their count.
+// and the zero bytes after them, whatever their count.
+// The longer values are the rare ones, and their code is laid out of the
+// way, so that a short value's runs straight through.
 // REQUIRES: out holds DecimalDigits(value) bytes, and kShortStore if more.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
-  if (value >= 10000) return WriteDecimal(out, value, DecimalDigits(value));
-  std::size_t count = decimal_detail::kDigitCounts.counts[value];
-  // The entry's last `count` digits, then the next entry's first bytes.
-  std::memcpy(out, decimal_detail::kDigits.digits + decimal_detail::kEntry * (value + 1) - count,
-              kShortStore);
-  return out + count;
+  if (value >= 10000) [[unlikely]] {
+    if (value < 100000000) {
+      // Five to eight digits, as a record's place in a packet mostly is:
+      // those above the last four as a short value, whose store ends
+      // within the last four, then the last four as two pairs.
+      auto small = static_cast<std::uint32_t>(value);
+      std::uint32_t high = small / 10000;
+      std::uint32_t low = small - high * 10000;
+      std::uint32_t hundreds = low / 100;
+      out = WriteDecimal(out, high);
+      out = decimal_detail::WritePair(out, hundreds);
+      return decimal_detail::WritePair(out, low - hundreds * 100);
+    }
+    return WriteDecimal(out, value, DecimalDigits(value));
+  }
+  const decimal_detail::ShortDigits& entry = decimal_detail::kShortDigits.entries[value];
+  std::memcpy(out, entry.digits, kShortStore);
+  return out + entry.count;
 }
 
 #endif  // TARNWICK_OUTPUT_DECIMAL_H_
