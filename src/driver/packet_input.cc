@@ -89,6 +89,18 @@ long ReadSome(int fd, unsigned char* buffer, std::size_t count) {
   }
 }
 
+// Takes six strings that follow one another from first on, each after its
+// length byte; gives the bytes they occupy.
+std::size_t LayOutStrings(const unsigned char* first, MessageStrings* strings) {
+  const unsigned char* at = first;
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    strings->length[slot] = *at;
+    strings->text[slot] = at + 1;
+    at += 1 + strings->length[slot];
+  }
+  return static_cast<std::size_t>(at - first);
+}
+
 }  // namespace
 
 bool PacketInput::Open(const PathChar* path) {
@@ -154,14 +166,7 @@ bool PacketInput::ReadStrings(MessageStrings* strings) {
   // are: no refill can come between them.
   static_assert(kMaxRead == kStringCount * (1 + 255), "six strings take at most kMaxRead bytes");
   if (end_ - start_ >= kMaxRead) {
-    const unsigned char* first = buffer_.data() + start_;
-    const unsigned char* at = first;
-    for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-      strings->length[slot] = *at;
-      strings->text[slot] = at + 1;
-      at += 1 + strings->length[slot];
-    }
-    auto taken = static_cast<std::size_t>(at - first);
+    std::size_t taken = LayOutStrings(buffer_.data() + start_, strings);
     start_ += taken;
     position_ += static_cast<std::int64_t>(taken);
     return true;
@@ -182,14 +187,8 @@ bool PacketInput::ReadStrings(MessageStrings* strings) {
   const Hold hold(*this);
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     std::optional<PaddedBytes> length = Read(1);
-    if (!length) return false;
-    strings->length[slot] = *length->data();
-    if (!Read(strings->length[slot])) return false;
+    if (!length || !Read(*length->data())) return false;
   }
-  const unsigned char* at = buffer_.data() + heldStart_;
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    strings->text[slot] = at + 1;
-    at += 1 + strings->length[slot];
-  }
+  LayOutStrings(buffer_.data() + heldStart_, strings);
   return true;
 }
