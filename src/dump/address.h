@@ -10,11 +10,4 @@ inline AddressText AddressAt(const unsigned char* bytes) {
   return AddressText{address.zone, address.net, address.node, address.point};
 }
 
-// The address's text with a terminating zero byte, in buffer; returns buffer.
-// REQUIRES: buffer holds AddressText::kMaxLength + 1 bytes.
-inline char* FormatAddress(char* buffer, const NetAddress& address) {
-  *AddressText{address.zone, address.net, address.node, address.point}.WriteTo(buffer) = '\0';
-  return buffer;
-}
-
 #endif  // TARNWICK_DUMP_ADDRESS_H_

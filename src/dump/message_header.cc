@@ -1,8 +1,8 @@
 #include <bit>
 #include <iterator>
 
-#include "driver/packet_dumper.h"
 #include "dump/address.h"
+#include "dump/packet_dump.h"
 #include "output/escape.h"
 #include "output/short_text.h"
 
@@ -74,22 +74,18 @@ constexpr auto kSizeLines =
     "   Header size:   %d %xh\n   String size:   %d %xh\n   SeenBys:       "
     "n=%hu size=%lu %lXh\n   Paths:         n=%hu size=%lu %lXh\n   "
     "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt;
-using Byte = std::uint8_t;
-using Size = std::uint32_t;
 constexpr std::size_t kBlockRoom =
     std::size(kAddressLabels) * LineRoom<ShortText<16>, AddressText>(kAddressLine) +
-    LineRoom<std::uint16_t, Byte, Byte, Byte, Byte, Byte, Byte>(kDateLines) +
-    LineRoom<Byte, Byte, Byte>(kAttributesLine) +
+    LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) +
     std::size(kFlagLines) * LineRoom<ShortText<24>>(kFlagLine) +
-    kStringCount * LineRoom<ShortText<16>, std::int32_t, EscapedText>(kStringLine) +
-    LineRoom<>(kSeparator) +
-    LineRoom<std::int32_t, Size, std::int32_t, Size, std::uint16_t, Size, Size, std::uint16_t, Size,
-             Size, Size, Size, std::uint64_t, std::uint64_t>(kSizeLines);
+    kStringCount * LineRoom<ShortText<16>, EscapedText>(kStringLine) + LineRoom<>(kSeparator) +
+    LineRoom<>(kSizeLines);
 static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
 
 }  // namespace
 
-void PacketDumper::PrintMessageHeader(const MessageHeader& header, const MessageStrings& strings) {
+void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
+                        const MessageStrings& strings) {
   const unsigned char* bytes = header.bytes;
   LineWriter block = out.Reserve(kBlockRoom);
   constexpr std::size_t kAddressOffsets[] = {kMsgOrigAddrOffset, kMsgDestAddrOffset,

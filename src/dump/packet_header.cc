@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "driver/packet_dumper.h"
 #include "dump/address.h"
+#include "dump/packet_dump.h"
 #include "output/escape.h"
 #include "packet/pstring.h"
 
@@ -16,7 +16,7 @@ EscapedText Shown(const char* text) {
 
 }  // namespace
 
-bool PacketDumper::ReadPacketHeader() {
+bool PacketDump::ReadPacketHeader() {
   if (!input.ReadBytes(packetHeader.bytes, kPacketHeaderSize)) {
     return Fail("Can't read packet header"_fmt);
   }
@@ -28,11 +28,11 @@ bool PacketDumper::ReadPacketHeader() {
   if (subHeaderLen != kMessageHeaderSize) {
     return Fail("Bad packet sub-header size: %hu"_fmt, subHeaderLen);
   }
-  PrintPacketHeader(packetHeader);
+  PrintPacketHeader(out, packetHeader);
   return true;
 }
 
-void PacketDumper::PrintPacketHeader(const PacketHeader& header) {
+void PrintPacketHeader(OutputBuffer& out, const PacketHeader& header) {
   const unsigned char* bytes = header.bytes;
   char origDomain[kDomainFieldSize];
   char destDomain[kDomainFieldSize];
@@ -45,13 +45,14 @@ void PacketDumper::PrintPacketHeader(const PacketHeader& header) {
   CopyPString(bytes + kPasswordOffset, password, kPasswordFieldSize);
   std::memset(password, '*', std::strlen(password));
 
-  Print(
-      "   MainHeaderLen:    %hu\n   SubHeaderLen:     %hu\n   OrigAddr:         "
-      "%s\n   OrigDomain:       %s\n   DestAddr:         %s\n   DestDomain:     "
-      "  %s\n   Password:         %s\n   ProductName:      %s\n   "
-      "PktVersionMajor:  %hu\n   PktVersionMinor:  %hu"_fmt,
-      LoadLe16(bytes + kMainHeaderLenOffset), LoadLe16(bytes + kSubHeaderLenOffset),
-      AddressAt(bytes + kPacketOrigAddrOffset), Shown(origDomain),
-      AddressAt(bytes + kPacketDestAddrOffset), Shown(destDomain), password, Shown(productName),
-      LoadLe16(bytes + kPktVersionMajorOffset), LoadLe16(bytes + kPktVersionMinorOffset));
+  PrintLine(out,
+            "   MainHeaderLen:    %hu\n   SubHeaderLen:     %hu\n   OrigAddr:         "
+            "%s\n   OrigDomain:       %s\n   DestAddr:         %s\n   DestDomain:     "
+            "  %s\n   Password:         %s\n   ProductName:      %s\n   "
+            "PktVersionMajor:  %hu\n   PktVersionMinor:  %hu"_fmt,
+            LoadLe16(bytes + kMainHeaderLenOffset), LoadLe16(bytes + kSubHeaderLenOffset),
+            AddressAt(bytes + kPacketOrigAddrOffset), Shown(origDomain),
+            AddressAt(bytes + kPacketDestAddrOffset), Shown(destDomain), password,
+            Shown(productName), LoadLe16(bytes + kPktVersionMajorOffset),
+            LoadLe16(bytes + kPktVersionMinorOffset));
 }

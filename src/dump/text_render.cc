@@ -1,12 +1,9 @@
 #include "dump/text_render.h"
 
-#include "driver/packet_dumper.h"
-
 namespace {
 
 using Renderer = TextRenderer<FastestText>;
-static_assert(Renderer::kRoom <= OutputBuffer::kMaxRoom &&
-                  Renderer::kWritePast <= OutputBuffer::kSpareRoom,
+static_assert(kTextRoom <= OutputBuffer::kMaxRoom && kTextWritePast <= OutputBuffer::kSpareRoom,
               "a chunk's lines fit one reservation, and a run's block copy past them its spare "
               "room");
 
@@ -30,7 +27,7 @@ RenderLinesFunction RendererFor([[maybe_unused]] bool hasAvx2) {
 
 const RenderLinesFunction kChosenRenderer = RendererFor(HasAvx2());
 
-void PacketDumper::RenderTextChunk(PaddedBytes chunk) {
-  LineWriter lines = out.Reserve(Renderer::kRoom);
+void RenderTextChunk(OutputBuffer& out, PaddedBytes chunk) {
+  LineWriter lines = out.Reserve(kTextRoom);
   lines.Write([chunk](char* at) { return kChosenRenderer(chunk, at); });
 }

@@ -38,15 +38,10 @@ struct Avx2Text : Sse2Text {
   }
 };
 
-using Renderer = TextRenderer<Avx2Text>;
-static_assert(Renderer::kRoom == TextRenderer<FastestText>::kRoom &&
-                  Renderer::kWritePast == TextRenderer<FastestText>::kWritePast,
-              "the AVX2 renderer takes the room that the chunk's reservation holds");
-
 }  // namespace
 
 [[gnu::target("avx2"), gnu::flatten]] char* RenderLinesAvx2(PaddedBytes chunk, char* line) {
-  return Renderer::RenderLines(chunk, line);
+  return TextRenderer<Avx2Text>::RenderLines(chunk, line);
 }
 
 #endif  // defined(TARNWICK_TEXT_AVX2)

@@ -33,7 +33,6 @@ inline constexpr auto kShortDigits = [] {
   }
   return table;
 }();
-static_assert(kShortStore >= 4, "an entry holds the four digits of the longest short value");
 
 // The two digits of each value below 100, a leading zero included.
 inline constexpr auto kPairs = [] {

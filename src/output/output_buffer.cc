@@ -17,7 +17,7 @@ namespace {
 // own: a short write goes on from where it stopped, an interrupted one is
 // tried again, and on a descriptor that another program left non-blocking
 // a write that would wait does wait, until the descriptor takes more.
-// False, with errno set, on any other failure.
+// False on any other failure, errno telling why where the system says.
 bool WriteAll(std::FILE* stream, const char* bytes, std::size_t count) {
 #ifdef _WIN32
   return std::fwrite(bytes, 1, count, stream) == count && std::fflush(stream) == 0;
@@ -32,7 +32,6 @@ bool WriteAll(std::FILE* stream, const char* bytes, std::size_t count) {
       pollfd writable = {fd, POLLOUT, 0};
       poll(&writable, 1, -1);
     } else if (written == 0 || errno != EINTR) {
-      if (written == 0) errno = EIO;
       return false;
     }
   }

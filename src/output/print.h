@@ -92,7 +92,8 @@ struct ParsedFormat {
   Piece pieces[kMaxPieces] = {};
   std::size_t pieceCount = 0;
   std::size_t conversionCount = 0;
-  bool valid = true;  // every '%' begins "%%" or a conversion we know
+  std::size_t textCount = 0;  // of them %s
+  bool valid = true;          // every '%' begins "%%" or a conversion we know
 };
 
 // Runs while the program is compiled: a format is taken apart into pieces,
@@ -132,6 +133,7 @@ constexpr ParsedFormat Parse(const FormatText<N>& format) {
     parsed.valid = known;
     field.conversion = c;
     piece.argument = parsed.conversionCount++;
+    if (c == 's') ++parsed.textCount;
   }
   return parsed;
 }
@@ -157,22 +159,28 @@ constexpr std::size_t MaxLength() {
 static_assert(kShortStore <= MaxLength<std::uint8_t>(),
               "an integer's short store stays within the room of its field");
 
-// The room that the pieces from `first` on reserve, the newline aside: a
-// field takes its width or its value's most, whichever is more. A plain
-// text's own length is reserved as it is written.
-template <FormatText F, typename... Args>
-constexpr std::size_t RoomOfPieces(std::size_t first) {
-  constexpr std::size_t kArgLengths[] = {MaxLength<Args>()..., 0};
+// The room that the pieces from `first` on reserve, the newline aside, the
+// most of each argument's value given by argument: a field takes its width
+// or its value's most, whichever is more. A plain text's own length is
+// reserved as it is written.
+template <FormatText F>
+constexpr std::size_t RoomOfPieces(std::size_t first, const std::size_t* mostOfArgument) {
   std::size_t room = 0;
   for (std::size_t i = first; i < kParsed<F>.pieceCount; ++i) {
     const Piece& piece = kParsed<F>.pieces[i];
     room += piece.length;
     if (piece.field.conversion != 0) {
-      std::size_t most = kArgLengths[piece.argument];
+      std::size_t most = mostOfArgument[piece.argument];
       room += piece.field.width > most ? piece.field.width : most;
     }
   }
   return room;
+}
+
+template <FormatText F, typename... Args>
+constexpr std::size_t RoomOfPieces(std::size_t first) {
+  constexpr std::size_t kMostOfArgument[] = {MaxLength<Args>()..., 0};
+  return RoomOfPieces<F>(first, kMostOfArgument);
 }
 
 // Writes pad spaces at out and returns their end. All Width spaces of the
@@ -323,18 +331,30 @@ template <FormatText F, typename... Args, std::size_t... I>
 
 }  // namespace print_detail
 
-// The most room that a line of the format takes with arguments of the types
-// Args, its newline included; a plain text counts only its field's width.
-template <typename... Args, FormatText F>
+// The most room that a line of the format takes, its newline included,
+// with the texts of its %s conversions of the types Texts, in order; a
+// plain text counts only its field's width. A number of any type takes the
+// same room.
+template <typename... Texts, FormatText F>
 constexpr std::size_t LineRoom(Format<F>) {
-  return print_detail::RoomOfPieces<F, Args...>(0) + 1;
+  using namespace print_detail;
+  static_assert(kParsed<F>.textCount == sizeof...(Texts), "LineRoom: a type for each %s");
+  constexpr std::size_t kTextMosts[] = {MaxLength<Texts>()..., 0};
+  std::size_t mostOfArgument[kMaxPieces] = {};
+  std::size_t texts = 0;
+  for (std::size_t i = 0; i < kParsed<F>.pieceCount; ++i) {
+    const Field& field = kParsed<F>.pieces[i].field;
+    if (field.conversion == 0) continue;
+    mostOfArgument[kParsed<F>.pieces[i].argument] =
+        field.conversion == 's' ? kTextMosts[texts++] : MaxLength<std::uint64_t>();
+  }
+  return RoomOfPieces<F>(0, mostOfArgument) + 1;
 }
 
 // Writes one line: the format with its arguments, then a newline.
 template <FormatText F, typename... Args>
-[[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F> format,
-                                             const Args&... args) {
-  LineWriter line = out.Reserve(LineRoom<Args...>(format));
+[[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
+  LineWriter line = out.Reserve(print_detail::RoomOfPieces<F, Args...>(0) + 1);
   print_detail::WriteLine<F>(line, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
                              args...);
 }

@@ -1,5 +1,7 @@
 #include "dump/address.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -8,7 +10,9 @@
 
 namespace {
 
-TEST(FormatAddressTest, PointDecidesTheForm) {
+// The address stored at some bytes, as it is shown: the point decides the
+// form, and no store goes past the room of the longest.
+TEST(AddressAtTest, PointDecidesTheForm) {
   struct Row {
     NetAddress address;
     const char* text;
@@ -28,13 +32,19 @@ TEST(FormatAddressTest, PointDecidesTheForm) {
       {{65535, 65535, 1, 0}, "65535:65535/1"},
   };
   for (const Row& row : rows) {
-    // The room that FormatAddress asks for, then bytes it must not touch.
-    char buffer[AddressText::kMaxLength + 1 + 8];
+    const std::uint16_t parts[] = {row.address.zone, row.address.net, row.address.node,
+                                   row.address.point};
+    unsigned char bytes[kNetAddressSize];
+    for (std::size_t i = 0; i < 4; ++i) {
+      bytes[2 * i] = static_cast<unsigned char>(parts[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<unsigned char>(parts[i] >> 8);
+    }
+    // The room that the text may take, then bytes it must not touch.
+    char buffer[AddressText::kMaxLength + 8];
     std::memset(buffer, 'q', sizeof(buffer));
-    EXPECT_EQ(FormatAddress(buffer, row.address), buffer);
-    EXPECT_STREQ(buffer, row.text);
-    EXPECT_EQ(std::string(buffer + AddressText::kMaxLength + 1, 8), std::string(8, 'q'))
-        << row.text;
+    char* end = AddressAt(bytes).WriteTo(buffer);
+    EXPECT_EQ(std::string(buffer, end), row.text);
+    EXPECT_EQ(std::string(buffer + AddressText::kMaxLength, 8), std::string(8, 'q')) << row.text;
   }
 }
 

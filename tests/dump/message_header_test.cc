@@ -1,11 +1,16 @@
 // The message header block: flag lines, string lines and the size summary.
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "dump_in_process.h"
+#include "captured_output.h"
+#include "dump/packet_dump.h"
 #include "golden.h"
 #include "gtest/gtest.h"
+#include "packet/format.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -237,13 +242,23 @@ TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
 }
 
 // The block is written into one reservation of the most its lines can take:
-// run with the asserts on, each line's writes must end within it.
+// printed with the asserts on, each line's writes must end within it.
 TEST_P(MessageHeaderTest, SameWithTheChecksOn) {
-  TempDir dir;
-  const std::string path = dir.Write("m.pkt", EncodePacket(Header(), {GetParam().record}));
-  RunResult result = test_support::DumpInProcess({path});
-  EXPECT_EQ(result.out, Reading(path) + kHeaderBlock + MessageAt("126 7Eh") + GetParam().block);
-  EXPECT_EQ(result.status, GetParam().status);
+  const Record& record = GetParam().record;
+  MessageHeader header;
+  const std::string fixed = packet_builder::EncodeMessageHeader(record);
+  std::memcpy(header.bytes, fixed.data(), kMessageHeaderSize);
+  MessageStrings strings;
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    strings.text[slot] = reinterpret_cast<const unsigned char*>(record.strings[slot].data());
+    strings.length[slot] = static_cast<std::uint8_t>(record.strings[slot].size());
+  }
+  test_support::CapturedOutput captured;
+  PrintMessageHeader(captured.out(), header, strings);
+  // The block ends with its last size line; what follows is the lists'.
+  const std::string& expected = GetParam().block;
+  const std::size_t end = expected.find('\n', expected.find("   Total size:")) + 1;
+  EXPECT_EQ(captured.Text(), expected.substr(0, end));
 }
 
 // Names the case in test listings instead of dumping its bytes.

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/packet_dumper.h"
 #include "dump_in_process.h"
 #include "golden.h"
 #include "gtest/gtest.h"
+#include "input/packet_input.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 

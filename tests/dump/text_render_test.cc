@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/packet_dumper.h"
-#include "driver/padded_bytes.h"
+#include "captured_output.h"
 #include "dump/text_marks.h"
 #include "golden.h"
 #include "gtest/gtest.h"
+#include "input/padded_bytes.h"
+#include "output/output_buffer.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -51,19 +52,16 @@ class SparedChunk {
   std::optional<PaddedBytes> bytes_;
 };
 
-std::string Render(const std::string& chunk) {
-  std::FILE* file = std::tmpfile();
-  {
-    PacketDumper dumper(file);
-    dumper.RenderTextChunk(SparedChunk(chunk).bytes());
-    dumper.Finish();
+// The output of chunks rendered into an output buffer.
+std::string Rendered(const std::vector<std::string>& chunks) {
+  test_support::CapturedOutput captured;
+  for (const std::string& chunk : chunks) {
+    RenderTextChunk(captured.out(), SparedChunk(chunk).bytes());
   }
-  std::string text;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(file);
-  return text;
+  return captured.Text();
 }
+
+std::string Render(const std::string& chunk) { return Rendered({chunk}); }
 
 std::string Rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
@@ -208,24 +206,18 @@ std::vector<std::string> RandomChunks() {
 }
 
 // The random chunks, each with just its spare bytes after it, through the
-// program's renderer. One dumper renders them all, so its output buffer
+// program's renderer. One output buffer takes them all, so it
 // fills and is written out many times, and lines are built at every place
 // in it.
 TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
-  std::FILE* file = std::tmpfile();
-  auto dumper = std::make_unique<PacketDumper>(file);
+  const std::vector<std::string> chunks = RandomChunks();
   std::string expected;
   std::vector<std::size_t> roundEnds;
-  for (const std::string& chunk : RandomChunks()) {
-    dumper->RenderTextChunk(SparedChunk(chunk).bytes());
+  for (const std::string& chunk : chunks) {
     expected += ReferenceRender(chunk);
     roundEnds.push_back(expected.size());
   }
-  dumper->Finish();
-  std::string text;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(file);
+  const std::string text = Rendered(chunks);
   ASSERT_GT(text.size(), 8 * OutputBuffer::kCapacity);  // many times the output buffer
   std::size_t differ = 0;
   while (differ < text.size() && differ < expected.size() && text[differ] == expected[differ]) {
@@ -296,7 +288,7 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
       std::printf("not run on this processor: the %s renderer\n", backend.name);
       continue;
     }
-    std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
+    std::unique_ptr<char[]> lines(new char[kTextRoom + kTextWritePast]);
     for (std::size_t round = 0; round < chunks.size(); ++round) {
       const std::string& chunk = chunks[round];
       char* end = backend.renderLines(SparedChunk(chunk).bytes(), lines.get());
@@ -334,7 +326,7 @@ TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
 // The checks stop a call whose REQUIRES does not hold.
 TEST(TextRenderDeathTest, ChecksStopCallsOutsideTheirBounds) {
   SparedChunk<2 * kTextChunkSize> longest(std::string(kTextChunkSize + 1, 'x'));
-  std::unique_ptr<char[]> lines(new char[InUse::kRoom + InUse::kWritePast]);
+  std::unique_ptr<char[]> lines(new char[kTextRoom + kTextWritePast]);
   EXPECT_DEATH(InUse::RenderLines(longest.bytes(), lines.get()), "length <= kTextChunkSize");
   EXPECT_DEATH(PortableText::FirstSpace(longest.bytes().data(), kSpaceBlock + 1),
                "count <= kSpaceBlock");

@@ -1,9 +1,11 @@
+#include "dump/packet_dump.h"
+
 #include <algorithm>
 #include <optional>
 
-#include "driver/packet_dumper.h"
 #include "dump/address.h"
 #include "dump/text_marks.h"
+#include "dump/text_render.h"
 
 namespace {
 
@@ -31,48 +33,61 @@ constexpr ShortText<8> kPathsLabel = "Paths";
 
 }  // namespace
 
-bool PacketDumper::DumpNextMessage() {
+bool PacketDump::Dump(bool printText) {
+  failed = false;
+  if (ReadPacketHeader()) {
+    // Past an accepted header, an input is read to its end (or until the
+    // output is lost and the run ends), so the read-ahead takes nothing
+    // that a later open in this run would miss.
+    input.ReadAhead();
+    while (!out.Lost() && DumpNextMessage(printText)) {
+    }
+  }
+  return !failed;
+}
+
+bool PacketDump::DumpNextMessage(bool printText) {
   if (input.AtEnd()) return false;
   std::int64_t position = input.position();
-  Print("\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
+  PrintLine(out, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
   if (!input.ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
     return Fail("Can't read message header"_fmt);
   }
   if (!input.ReadStrings(&messageStrings)) {
     return Fail("Error reading message header strings"_fmt);
   }
-  PrintMessageHeader(messageHeader, messageStrings);
+  PrintMessageHeader(out, messageHeader, messageStrings);
   if (!DumpAddressList(kSeenBysLabel, LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
       !DumpAddressList(kPathsLabel, LoadLe16(messageHeader.bytes + kPathsOffset))) {
     return Fail("Error reading address list"_fmt);
   }
-  return DumpMessageText();
+  return DumpMessageText(printText);
 }
 
-bool PacketDumper::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
+bool PacketDump::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
   if (count == 0) return true;
-  Print("\n%s:"_fmt, label);
+  PrintLine(out, "\n%s:"_fmt, label);
   std::uint32_t left = count;
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
     // A line is printed only when all of its addresses were read.
     std::optional<PaddedBytes> bytes = input.Read(group * kNetAddressSize);
     if (!bytes) return false;
-    Print("  %s"_fmt, AddressGroup{bytes->data(), group});
+    PrintLine(out, "  %s"_fmt, AddressGroup{bytes->data(), group});
     left -= group;
   }
   return true;
 }
 
-bool PacketDumper::DumpMessageText() {
-  if (printText) Print("\nMessage text:\n"_fmt);
+bool PacketDump::DumpMessageText(bool printText) {
+  if (printText) PrintLine(out, "\nMessage text:\n"_fmt);
   std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
   while (left > 0 && !out.Lost()) {
     std::uint32_t length = std::min<std::uint32_t>(left, kTextChunkSize);
     // The chunk is rendered where the read-ahead buffer holds it.
     std::optional<PaddedBytes> chunk = input.Read(length);
     if (!chunk) return Fail("Error reading message text"_fmt);
-    if (printText) RenderTextChunk(*chunk);
+    if (printText) RenderTextChunk(out, *chunk);
     left -= length;
   }
   return true;

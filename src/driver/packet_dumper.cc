@@ -1,9 +1,9 @@
+#include "driver/packet_dumper.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-
-#include "driver/packet_dumper.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -59,14 +59,7 @@ void PacketDumper::DumpPacket(const PathChar* path) {
     return;
   }
   Print("\nReading packet %s\n"_fmt, shown);
-  if (ReadPacketHeader()) {
-    // Past an accepted header, an input is read to its end (or until the
-    // output is lost and the run ends), so the read-ahead takes nothing
-    // that a later open in this run would miss.
-    input.ReadAhead();
-    while (!out.Lost() && DumpNextMessage()) {
-    }
-  }
+  if (!dump.Dump(printText)) failed = true;
   input.Close();
   // A packet's dump reaches the screen whole before the next packet, even
   // when the next one comes slowly through a pipe.

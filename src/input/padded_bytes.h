@@ -1,5 +1,5 @@
-#ifndef TARNWICK_DRIVER_PADDED_BYTES_H_
-#define TARNWICK_DRIVER_PADDED_BYTES_H_
+#ifndef TARNWICK_INPUT_PADDED_BYTES_H_
+#define TARNWICK_INPUT_PADDED_BYTES_H_
 
 #include <cassert>
 #include <cstddef>
@@ -42,4 +42,4 @@ class PaddedBuffer {
   unsigned char bytes_[N + PaddedBytes::kSpare] = {};
 };
 
-#endif  // TARNWICK_DRIVER_PADDED_BYTES_H_
+#endif  // TARNWICK_INPUT_PADDED_BYTES_H_

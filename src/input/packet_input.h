@@ -1,12 +1,12 @@
-#ifndef TARNWICK_DRIVER_PACKET_INPUT_H_
-#define TARNWICK_DRIVER_PACKET_INPUT_H_
+#ifndef TARNWICK_INPUT_PACKET_INPUT_H_
+#define TARNWICK_INPUT_PACKET_INPUT_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
-#include "driver/padded_bytes.h"
+#include "input/padded_bytes.h"
 #include "output/output_buffer.h"
 #include "packet/format.h"
 
@@ -103,4 +103,4 @@ class PacketInput {
   alignas(kReadAlignment) PaddedBuffer<kReadAheadSize> buffer_;
 };
 
-#endif  // TARNWICK_DRIVER_PACKET_INPUT_H_
+#endif  // TARNWICK_INPUT_PACKET_INPUT_H_

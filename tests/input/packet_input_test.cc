@@ -1,7 +1,7 @@
 // Exact-count reads and their position accounting, and what an opened path
 // counts as.
 
-#include "driver/packet_input.h"
+#include "input/packet_input.h"
 
 #include <sys/stat.h>
 

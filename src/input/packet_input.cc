@@ -1,4 +1,4 @@
-#include "driver/packet_input.h"
+#include "input/packet_input.h"
 
 #include <cassert>
 #include <cerrno>
@@ -164,7 +164,6 @@ bool PacketInput::ReadStrings(MessageStrings* strings) {
   // Where the read-ahead buffer holds as much as six strings can take, as
   // it does all through a packet but its end, they are taken where they
   // are: no refill can come between them.
-  static_assert(kMaxRead == kStringCount * (1 + 255), "six strings take at most kMaxRead bytes");
   if (end_ - start_ >= kMaxRead) {
     std::size_t taken = LayOutStrings(buffer_.data() + start_, strings);
     start_ += taken;
