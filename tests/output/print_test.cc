@@ -125,6 +125,7 @@ TEST(EscapedNameTest, ControlsEscapedAndUtf8AsItIs) {
        "\xe2<155>A"},
       {"\xf0\x9f\x93", "\xf0<159><147>"},
       {"\xc2\xc2\x9b", "\xc2<194><155>"},
+      {"\xe2\x82\xc0\x9b", "\xe2<130>\xc0<155>"},
       // Overlong forms of U+001B and U+009B, and of U+0000 in four bytes.
       {"\xc0\x9b \xc1\x9b \xe0\x82\x9b \xf0\x80\x80\x80",
        "\xc0<155> \xc1<155> \xe0<130><155> \xf0<128><128><128>"},
@@ -137,6 +138,8 @@ TEST(EscapedNameTest, ControlsEscapedAndUtf8AsItIs) {
   for (const auto& [name, shown] : kNames) {
     EXPECT_EQ(Format("[%s]"_fmt, EscapedName{name}), "[" + shown + "]\n") << name;
   }
+  // A name that ends inside a sequence, whatever follows it in memory.
+  EXPECT_EQ(Format("[%s]"_fmt, EscapedName{std::string_view("\xc2\x85", 1)}), "[\xc2]\n");
   // A name whose high bytes are already in the output's form.
   EXPECT_EQ(Format("[%s]"_fmt, EscapedName{"\x7f\x9b\xc2\x9b\x01", false}),
             "[\x7f\x9b\xc2\x9b<01>]\n");
