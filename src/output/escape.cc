@@ -13,8 +13,7 @@ std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left) {
   if (lead < 0xC2 || lead > 0xF4) return 0;
   std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   if (length > left) return 0;
-  // The leads whose sequences could be overlong, a surrogate or too large
-  // narrow the second byte's range.
+  // The second byte's range rules out the overlong, surrogate or too large.
   unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
   unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
   if (p[1] < low || p[1] > high) return 0;
@@ -24,8 +23,7 @@ std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left) {
   return length;
 }
 
-// How the bytes of a name at p go: `escaped` of them escaped, or else
-// `plain` of them as they are.
+// How the bytes of a name at p go: `escaped` of them escaped, or `plain` as they are.
 struct NameBytes {
   std::size_t escaped;
   std::size_t plain;

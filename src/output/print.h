@@ -177,11 +177,9 @@ constexpr std::size_t RoomOfPieces(std::size_t first, const std::size_t* mostOfA
   return room;
 }
 
-template <FormatText F, typename... Args>
-constexpr std::size_t RoomOfPieces(std::size_t first) {
-  constexpr std::size_t kMostOfArgument[] = {MaxLength<Args>()..., 0};
-  return RoomOfPieces<F>(first, kMostOfArgument);
-}
+// The most of each argument of the types Args, in order.
+template <typename... Args>
+inline constexpr std::size_t kMostOf[sizeof...(Args) + 1] = {MaxLength<Args>()..., 0};
 
 // Writes pad spaces at out and returns their end. All Width spaces of the
 // field are stored, so that the store has a fixed size: those past the
@@ -289,7 +287,7 @@ inline void WritePiece(LineWriter& line, const std::tuple<const Args&...>& args)
     if constexpr (kPiece.field.conversion == 's') {
       static_assert(PlainText<T> || WritesItself<T> || WritesThrough<T>,
                     "Print: a %s conversion takes a text, not a number");
-      WriteText<F, I, RoomOfPieces<F, Args...>(I + 1) + 1>(line, argument);
+      WriteText<F, I, RoomOfPieces<F>(I + 1, kMostOf<Args...>) + 1>(line, argument);
     } else {
       constexpr Field kField = kPiece.field;
       static_assert(Integer<T> || std::is_same_v<T, char>,
@@ -322,7 +320,7 @@ template <FormatText F, typename... Args, std::size_t... I>
                 "Print: the format holds a conversion that is not known, or too many of them");
   static_assert(kParsed<F>.conversionCount == sizeof...(Args),
                 "Print: the number of arguments is not the number of conversions");
-  static_assert(RoomOfPieces<F, Args...>(0) < OutputBuffer::kMaxRoom,
+  static_assert(RoomOfPieces<F>(0, kMostOf<Args...>) < OutputBuffer::kMaxRoom,
                 "Print: the line may be too long");
   std::tuple<const Args&...> list(args...);
   (WritePiece<F, I>(line, list), ...);
@@ -339,14 +337,14 @@ template <typename... Texts, FormatText F>
 constexpr std::size_t LineRoom(Format<F>) {
   using namespace print_detail;
   static_assert(kParsed<F>.textCount == sizeof...(Texts), "LineRoom: a type for each %s");
-  constexpr std::size_t kTextMosts[] = {MaxLength<Texts>()..., 0};
   std::size_t mostOfArgument[kMaxPieces] = {};
   std::size_t texts = 0;
-  for (std::size_t i = 0; i < kParsed<F>.pieceCount; ++i) {
-    const Field& field = kParsed<F>.pieces[i].field;
-    if (field.conversion == 0) continue;
-    mostOfArgument[kParsed<F>.pieces[i].argument] =
-        field.conversion == 's' ? kTextMosts[texts++] : MaxLength<std::uint64_t>();
+  for (const Piece& piece : kParsed<F>.pieces) {
+    char conversion = piece.field.conversion;
+    if (conversion != 0) {
+      mostOfArgument[piece.argument] =
+          conversion == 's' ? kMostOf<Texts...>[texts++] : kMostOf<int>[0];
+    }
   }
   return RoomOfPieces<F>(0, mostOfArgument) + 1;
 }
@@ -354,7 +352,8 @@ constexpr std::size_t LineRoom(Format<F>) {
 // Writes one line: the format with its arguments, then a newline.
 template <FormatText F, typename... Args>
 [[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
-  LineWriter line = out.Reserve(print_detail::RoomOfPieces<F, Args...>(0) + 1);
+  LineWriter line =
+      out.Reserve(print_detail::RoomOfPieces<F>(0, print_detail::kMostOf<Args...>) + 1);
   print_detail::WriteLine<F>(line, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
                              args...);
 }
