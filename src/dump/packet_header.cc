@@ -16,22 +16,6 @@ EscapedText Shown(const char* text) {
 
 }  // namespace
 
-bool PacketDump::ReadPacketHeader() {
-  if (!input.ReadBytes(packetHeader.bytes, kPacketHeaderSize)) {
-    return Fail("Can't read packet header"_fmt);
-  }
-  std::uint16_t mainHeaderLen = LoadLe16(packetHeader.bytes + kMainHeaderLenOffset);
-  std::uint16_t subHeaderLen = LoadLe16(packetHeader.bytes + kSubHeaderLenOffset);
-  if (mainHeaderLen != kPacketHeaderSize) {
-    return Fail("Bad packet header size: %hu"_fmt, mainHeaderLen);
-  }
-  if (subHeaderLen != kMessageHeaderSize) {
-    return Fail("Bad packet sub-header size: %hu"_fmt, subHeaderLen);
-  }
-  PrintPacketHeader(out, packetHeader);
-  return true;
-}
-
 void PrintPacketHeader(OutputBuffer& out, const PacketHeader& header) {
   const unsigned char* bytes = header.bytes;
   char origDomain[kDomainFieldSize];
