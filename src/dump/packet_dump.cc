@@ -62,17 +62,23 @@ bool PacketDump::ReadPacketHeader() {
   return true;
 }
 
+// The walk of a record and of a list hold the input and the output in
+// locals: a store of an output byte may change any byte as the compiler sees
+// it, this object's references among them, which it would then load again
+// after every line.
 bool PacketDump::DumpNextMessage(bool printText) {
-  if (input.AtEnd()) return false;
-  std::int64_t position = input.position();
-  PrintLine(out, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
-  if (!input.ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
+  PacketInput& packet = input;
+  OutputBuffer& output = out;
+  if (packet.AtEnd()) return false;
+  std::int64_t position = packet.position();
+  PrintLine(output, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
+  if (!packet.ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
     return Fail("Can't read message header"_fmt);
   }
-  if (!input.ReadStrings(&messageStrings)) {
+  if (!packet.ReadStrings(&messageStrings)) {
     return Fail("Error reading message header strings"_fmt);
   }
-  PrintMessageHeader(out, messageHeader, messageStrings);
+  PrintMessageHeader(output, messageHeader, messageStrings);
   if (!DumpAddressList(kSeenBysLabel, LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
       !DumpAddressList(kPathsLabel, LoadLe16(messageHeader.bytes + kPathsOffset))) {
     return Fail("Error reading address list"_fmt);
@@ -82,14 +88,16 @@ bool PacketDump::DumpNextMessage(bool printText) {
 
 bool PacketDump::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
   if (count == 0) return true;
-  PrintLine(out, "\n%s:"_fmt, label);
+  PacketInput& packet = input;
+  OutputBuffer& output = out;
+  PrintLine(output, "\n%s:"_fmt, label);
   std::uint32_t left = count;
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
     // A line is printed only when all of its addresses were read.
-    std::optional<PaddedBytes> bytes = input.Read(group * kNetAddressSize);
+    std::optional<PaddedBytes> bytes = packet.Read(group * kNetAddressSize);
     if (!bytes) return false;
-    PrintLine(out, "  %s"_fmt, AddressGroup{bytes->data(), group});
+    PrintLine(output, "  %s"_fmt, AddressGroup{bytes->data(), group});
     left -= group;
   }
   return true;
