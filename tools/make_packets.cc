@@ -14,6 +14,7 @@
 // machine measures the same bytes.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -273,8 +274,12 @@ Record MailRecord(Random& random, std::size_t textBytes, std::size_t seenBys, st
 // Mail shaped like what operators carry, echomail and some netmail: most
 // records under 2 KiB of text, a few far longer; lines of every length
 // from empty to a paragraph never wrapped; kludge lines, a tear line and
-// an origin line; a few bytes of 0x80 and above; seen-by lists of a few
-// addresses to 150. Every name, address and kludge value is made up.
+// an origin line; a few bytes of 0x80 and above and a few control bytes.
+// The records come in runs of one echo area. Each area has its links, one
+// sorted list mostly in a few nets, and a record's seen-by list is that
+// list with an address or two added or dropped, often the very list of
+// the area's last record or of one before it. Every name, address and
+// kludge value is made up.
 
 // A distribution given by points of its cumulative curve, each a share of
 // the draws in millionths and a value: the draws between two points take
@@ -300,36 +305,43 @@ constexpr bool IsCurve(const CurvePoint (&curve)[N]) {
   return true;
 }
 
+// The value of the draw share, below kAllDraws.
 template <std::size_t N>
-std::size_t Draw(Random& random, const CurvePoint (&curve)[N]) {
-  std::uint64_t draw = random.Next() % kAllDraws;
+std::size_t ValueAt(const CurvePoint (&curve)[N], std::uint64_t share) {
   std::size_t i = 1;
-  while (draw >= curve[i].share) ++i;
+  while (share >= curve[i].share) ++i;
   const CurvePoint& low = curve[i - 1];
   const CurvePoint& high = curve[i];
-  return static_cast<std::size_t>(low.value + (draw - low.share) * (high.value - low.value) /
+  return static_cast<std::size_t>(low.value + (share - low.share) * (high.value - low.value) /
                                                   (high.share - low.share));
+}
+
+template <std::size_t N>
+std::size_t Draw(Random& random, const CurvePoint (&curve)[N]) {
+  return ValueAt(curve, random.Next() % kAllDraws);
 }
 
 // Bytes of a record's text, which ends with the line that reaches them:
 // that line takes the texts to a median of 790, a tenth under 330, a tenth
-// over 1,550 and three in a thousand over 13,000.
-constexpr CurvePoint kTextBytes[] = {{0, 110},       {100000, 295},   {250000, 495},
-                                     {500000, 750},  {750000, 1070},  {900000, 1470},
-                                     {990000, 4300}, {997000, 12800}, {kAllDraws, 40000}};
-// Characters of a line of the body, its CR not counted: empty lines, quote
+// over 1,550 and one in a hundred over 4,900.
+constexpr CurvePoint kTextBytes[] = {
+    {0, 110},       {100000, 295},  {250000, 495},  {500000, 750},  {750000, 1070},
+    {900000, 1470}, {970000, 2300}, {990000, 4900}, {997000, 8000}, {kAllDraws, 12000}};
+// Characters of a line of the body, its end not counted: empty lines, quote
 // marks and short greetings; lines typed to a width of 60 to 79; a few
 // paragraphs never wrapped.
-constexpr CurvePoint kBodyLine[] = {{0, 0},       {250000, 0},   {250000, 1},
-                                    {427000, 10}, {465000, 26},  {647000, 60},
-                                    {967000, 80}, {980000, 101}, {kAllDraws, 400}};
-// Addresses in an echomail record's seen-by list and path list.
-constexpr CurvePoint kSeenBys[] = {{0, 1},       {62500, 5},    {250000, 58},
-                                   {500000, 89}, {800000, 117}, {kAllDraws, 151}};
+constexpr CurvePoint kBodyLine[] = {{0, 0},       {230000, 0},   {230000, 1},
+                                    {400000, 10}, {440000, 26},  {630000, 60},
+                                    {967000, 80}, {975000, 101}, {kAllDraws, 190}};
+// Links of an echo area, over the areas from the fewest to the most: a
+// tenth of them local, with the one system the mail comes from.
+constexpr CurvePoint kAreaLinks[] = {{0, 1},       {100000, 1},   {100000, 3},     {250000, 45},
+                                     {480000, 84}, {900000, 107}, {kAllDraws, 140}};
 constexpr CurvePoint kPaths[] = {{0, 2}, {200000, 4}, {480000, 6}, {850000, 9}, {kAllDraws, 14}};
-// Node numbers: as many of one and two digits as of three, fewer of four.
-constexpr CurvePoint kNodes[] = {{0, 1}, {400000, 100}, {800000, 1000}, {kAllDraws, 10000}};
-static_assert(IsCurve(kTextBytes) && IsCurve(kBodyLine) && IsCurve(kSeenBys) && IsCurve(kPaths) &&
+// Node numbers: most of three and four digits, a fifth of one and two.
+constexpr CurvePoint kNodes[] = {
+    {0, 1}, {75000, 10}, {193000, 100}, {653000, 1000}, {kAllDraws, 6000}};
+static_assert(IsCurve(kTextBytes) && IsCurve(kBodyLine) && IsCurve(kAreaLinks) && IsCurve(kPaths) &&
               IsCurve(kNodes));
 
 template <typename T, std::size_t N>
@@ -348,10 +360,16 @@ constexpr const char* kLastNames[] = {"Lindqvist", "Marsh",   "Okafor",   "Brand
                                       "Tallis",    "Varga",   "Holmberg", "Pruett",  "Sorel",
                                       "Ketterman", "Aldane",  "Voss",     "Dunmore", "Raskin",
                                       "Fairlow",   "Galbray", "Innes",    "Moravec", "Strandell"};
+// The echo areas, the local ones first: the areas take their number of
+// links from kAreaLinks in this order.
 constexpr const char* kAreas[] = {
-    "NET.OPS",  "SYSOP.TALK", "MODEMS",     "POINTS.R50", "TOSSING",    "HUB.NEWS",    "ZONE2.ADM",
-    "NODELIST", "LINK.TALK",  "BBS.ADS",    "OLD.IRON",   "ECHO.RULES", "HAM.RADIO",   "NET5020",
-    "RETRO.PC", "COOKING",    "SYSOP.HELP", "FILES.NEW",  "CHESS.PLAY", "TALLBY.LOCAL"};
+    "TALLBY.LOCAL", "HARROW.LOCAL", "MOSS.SYSOPS", "QUIET.BBS", "POINTS.R50", "NET5020",
+    "TALLBY.ADS",   "FILES.NEW",    "NET5020.ADM", "R50.SYSOP", "HAM.RADIO",  "OLD.IRON",
+    "CHESS.PLAY",   "COOKING",      "RETRO.PC",    "BBS.ADS",   "AMIGA",      "SCI.FI",
+    "GARDEN",       "MUSIC",        "LINUX",       "OS2",       "HUMOR",      "BOOKS",
+    "TOSSING",      "MODEMS",       "HUB.NEWS",    "LINK.TALK", "ECHO.RULES", "SYSOP.HELP",
+    "SYSOP.TALK",   "NODELIST",     "ZONE2.ADM",   "NET.OPS",   "ZONE2.NEWS", "ECHOLIST",
+    "PUBLIC.KEYS",  "NET.DEV",      "Z2.ELECTION", "FIDO.NEWS"};
 constexpr const char* kTopics[] = {"packets cut short", "the weekly diff",    "a new hub for R50",
                                    "poll schedule",     "modem init strings", "link down again",
                                    "point setup help",  "echo rules update",  "nodelist segment",
@@ -376,6 +394,8 @@ constexpr const char* kCp866Words[] = {"\xAF\xE0\xA8\xA2\xA5\xE2", "\xA4\xA0",
 constexpr const char* kUtf8Words[] = {"Gr\xC3\xBC\xC3\x9F\x65", "na\xC3\xAFve", "\xE2\x80\x94",
                                       "caf\xC3\xA9",
                                       "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"};
+// A tab, a colour, a bell and an end-of-file mark, as they turn up in text.
+constexpr const char* kControls[] = {"\t", "\x1b[1;33m", "\x07", "\x1a"};
 constexpr const char* kPrograms[] = {"Quillpen 2.4.1+Linux", "Mossread/386 1.07",
                                      "Harrowmail 3.0 beta 2", "Tallyho 0.9b/W32",
                                      "Quillpen 2.5+OS2"};
@@ -385,10 +405,14 @@ constexpr const char* kSystems[] = {"Lindqvist BBS, Tallby",
                                     "Old Iron Board, Harrow Hill",
                                     "Tallby Node: mail and files for the north shore",
                                     "Harrow Hill point system"};
-constexpr std::uint16_t kNets[] = {50,   221,  240,  280,  292,  423,  450,  451,  463,
-                                   469,  4500, 5000, 5001, 5010, 5020, 5022, 5025, 5030,
-                                   5035, 5040, 5049, 5050, 5053, 5054, 5058, 5060, 5064,
-                                   5070, 5080, 5083, 5085, 5090, 6000, 6010};
+// Hosts that mail from outside the network comes through.
+constexpr const char* kGateways[] = {"gate.tallby.example", "news.harrow-hill.example",
+                                     "mail.mosspoint.example"};
+constexpr std::uint16_t kNets[] = {
+    50,   201,  221,  240,  249,  280,  292,  310,  335,  341,  400,  423,  430,  450,
+    451,  463,  469,  478,  480,  490,  4500, 4510, 4600, 5000, 5001, 5002, 5003, 5004,
+    5005, 5010, 5011, 5012, 5015, 5019, 5020, 5022, 5025, 5030, 5035, 5040, 5049, 5050,
+    5053, 5054, 5058, 5060, 5064, 5070, 5080, 5083, 5085, 5090, 6000, 6010, 6020, 6035};
 
 // A character set of a record's text: the name its CHRS kludge gives, none
 // for plain ASCII, and words with bytes of 0x80 and above as it spells them.
@@ -411,12 +435,164 @@ Address RandomNode(Random& random) {
   return {2, Pick(random, kNets), static_cast<std::uint16_t>(Draw(random, kNodes)), 0};
 }
 
-// A message id: the writer's address and a serial of eight hex digits.
-std::string MessageId(Random& random, const Address& address, bool withDomain) {
+// An address of a list, now and then a point.
+Address ListAddress(Random& random, std::uint16_t net, std::size_t node) {
+  Address address{2, net, static_cast<std::uint16_t>(node), 0};
+  if (Chance(random, 9)) address.point = static_cast<std::uint16_t>(random.Between(1, 120));
+  return address;
+}
+
+// The order of a seen-by list: by net, then node, then point.
+bool ListOrder(const Address& a, const Address& b) {
+  if (a.net != b.net) return a.net < b.net;
+  return a.node != b.node ? a.node < b.node : a.point < b.point;
+}
+
+// A net of an area's links, and the node numbers that most of them have:
+// those of as many digits as a draw of kNodes.
+struct LinkNet {
+  std::uint16_t net;
+  std::size_t low;
+  std::size_t high;
+};
+
+LinkNet NewLinkNet(Random& random, std::uint16_t net) {
+  std::size_t low = 1;
+  for (std::size_t node = Draw(random, kNodes); low * 10 <= node;) low *= 10;
+  return {net, low, std::min<std::size_t>(low * 10 - 1, kNodes[std::size(kNodes) - 1].value - 1)};
+}
+
+// Adds to the sorted list an address in the net that it does not hold.
+void AddLink(std::vector<Address>& list, Random& random, const LinkNet& net) {
+  for (;;) {
+    std::size_t node =
+        Chance(random, 800) ? random.Between(net.low, net.high) : Draw(random, kNodes);
+    Address address = ListAddress(random, net.net, node);
+    auto at = std::lower_bound(list.begin(), list.end(), address, ListOrder);
+    if (at == list.end() || ListOrder(address, *at)) {
+      list.insert(at, address);
+      return;
+    }
+  }
+}
+
+// An echo area: its nets, its links, and the seen-by lists of its latest
+// records, the last record's last.
+struct EchoArea {
+  const char* name;
+  std::vector<LinkNet> nets;
+  std::vector<Address> links;
+  std::vector<std::vector<Address>> latest;
+};
+
+// An echo area of count links: a net for every three or so of them, and
+// most of the links in the first three nets.
+EchoArea NewEchoArea(Random& random, const char* name, std::size_t count) {
+  EchoArea area{name, {}, {}, {}};
+  std::vector<std::uint16_t> nets(std::begin(kNets), std::end(kNets));
+  std::size_t netCount = std::min(nets.size(), (count + 2) / 3);
+  for (std::size_t i = 0; i < netCount; ++i) {
+    std::swap(nets[i], nets[random.Between(i, nets.size() - 1)]);
+    area.nets.push_back(NewLinkNet(random, nets[i]));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t net = i;
+    if (i >= netCount) {
+      net = Chance(random, 600) ? random.Between(0, std::min<std::size_t>(netCount, 3) - 1)
+                                : random.Between(0, netCount - 1);
+    }
+    AddLink(area.links, random, area.nets[net]);
+  }
+  return area;
+}
+
+// Of a thousand records of an area with more than one link: how many take
+// the last record's list again, and how many one of the lists before it,
+// of the kLatestLists the area keeps.
+constexpr std::size_t kLastList = 430;
+constexpr std::size_t kEarlierList = 160;
+constexpr std::size_t kLatestLists = 6;
+
+// The seen-by list of the area's next record.
+std::vector<Address> SeenBys(EchoArea& area, Random& random) {
+  if (area.links.size() <= 1) return area.links;
+  std::size_t draw = random.Between(1, 1000);
+  if (!area.latest.empty() && draw <= kLastList) return area.latest.back();
+  std::vector<Address> list;
+  if (area.latest.size() > 1 && draw <= kLastList + kEarlierList) {
+    auto earlier = area.latest.begin() +
+                   static_cast<std::ptrdiff_t>(random.Between(0, area.latest.size() - 2));
+    list = *earlier;
+    area.latest.erase(earlier);
+  } else {
+    list = area.links;
+    std::size_t changes = random.Between(1, 2);
+    for (std::size_t i = 0; i < changes; ++i) {
+      if (list.size() > 2 && Chance(random, 500)) {
+        std::size_t at = random.Between(0, list.size() - 1);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        AddLink(list, random, area.nets[random.Between(0, area.nets.size() - 1)]);
+      }
+    }
+    if (area.latest.size() == kLatestLists) area.latest.erase(area.latest.begin());
+  }
+  area.latest.push_back(list);
+  return list;
+}
+
+// What one record of mail hands to the next: the echo areas, and the area
+// of the present run, none for netmail.
+struct MailFeed {
+  std::vector<EchoArea> areas;
+  EchoArea* run = nullptr;
+};
+
+MailFeed NewMailFeed(Random& random) {
+  MailFeed feed;
+  constexpr std::size_t kCount = std::size(kAreas);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    // The middle of the area's share of the draws, so that the areas
+    // follow the curve closely.
+    std::size_t links = ValueAt(kAreaLinks, (2 * i + 1) * kAllDraws / (2 * kCount));
+    feed.areas.push_back(NewEchoArea(random, kAreas[i], links));
+  }
+  return feed;
+}
+
+// The next record's area: most of the time the present one; else netmail,
+// or another area.
+void NextArea(MailFeed& feed, Random& random) {
+  if (feed.run != nullptr && Chance(random, 915)) return;
+  if (Chance(random, 40)) {
+    feed.run = nullptr;
+    return;
+  }
+  EchoArea* next = feed.run;
+  while (next == feed.run) next = &feed.areas[random.Between(0, feed.areas.size() - 1)];
+  feed.run = next;
+}
+
+// A message id: the writer's address, sometimes with the network's domain,
+// or for mail from outside a name at its gateway; and a serial of eight
+// hex digits. Of a thousand ids, domain have the domain and gated the
+// gateway's form.
+std::string MessageId(Random& random, const Address& address, std::size_t domain,
+                      std::size_t gated) {
+  std::size_t form = random.Between(1, 1000);
+  std::string id;
+  if (form <= gated) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "<%012llx@",
+                  static_cast<unsigned long long>(random.Next() & 0xffffffffffffULL));
+    id = name + std::string(Pick(random, kGateways)) + ">";
+  } else {
+    id = AddressText(address) + (form <= gated + domain ? "@fidonet" : "");
+  }
   char serial[16];
   std::snprintf(serial, sizeof(serial), " %08llx",
                 static_cast<unsigned long long>(random.Next() & 0xffffffffULL));
-  return AddressText(address) + (withDomain ? "@fidonet" : "") + serial;
+  return id + serial;
 }
 
 // Each draw is a statement of its own: the order in which a compiler
@@ -432,7 +608,7 @@ void AppendWordsOfMail(std::string& text, Random& random, std::size_t length,
   std::size_t start = text.size();
   while (text.size() - start < length) {
     if (text.size() > start) text += ' ';
-    if (!charset.words.empty() && Chance(random, 12)) {
+    if (!charset.words.empty() && Chance(random, 15)) {
       text += charset.words[random.Between(0, charset.words.size() - 1)];
     } else {
       text += Pick(random, kWordsOfMail);
@@ -441,10 +617,11 @@ void AppendWordsOfMail(std::string& text, Random& random, std::size_t length,
   text.resize(start + length);
 }
 
-// One line of the body with its CR: a quote of the other writer's words
-// behind their initials, or the writer's own.
+// One line of the body with its end: a quote of the other writer's words
+// behind their initials, or the writer's own; now and then a control byte
+// among them, and rarely a lone LF for the end.
 void AppendBodyLine(std::string& text, Random& random, const std::string& initials,
-                    const Charset& charset) {
+                    const Charset& charset, const char* end) {
   std::size_t length = Draw(random, kBodyLine);
   std::size_t start = text.size();
   if (length > 0 && Chance(random, 300)) {
@@ -453,12 +630,20 @@ void AppendBodyLine(std::string& text, Random& random, const std::string& initia
   }
   std::size_t done = text.size() - start;
   if (length > done) AppendWordsOfMail(text, random, length - done, charset);
-  text += '\r';
+  if (text.size() > start && Chance(random, 4)) {
+    std::size_t at = random.Between(start, text.size());
+    text.insert(at, Pick(random, kControls));
+  }
+  text += Chance(random, 1) ? "\n" : end;
 }
 
 Record RealMailRecord(Random& random) {
+  // The areas and the present run go on from one record to the next; the
+  // program writes one packet a run, so one feed serves the packet.
+  static MailFeed feed = NewMailFeed(random);
+  NextArea(feed, random);
   Record record;
-  bool netmail = Chance(random, 40);
+  bool netmail = feed.run == nullptr;
   Address from = RandomNode(random);
   if (Chance(random, 600)) from.point = static_cast<std::uint16_t>(random.Between(1, 120));
   Address to = netmail ? RandomNode(random) : Address{2, 5020, 0, 0};
@@ -477,10 +662,10 @@ Record RealMailRecord(Random& random) {
   record.g = static_cast<std::uint8_t>(netmail ? 0x05 : (Chance(random, 500) ? 0x01 : 0x03));
 
   bool reply = Chance(random, 500);
-  std::string msgId = MessageId(random, from, Chance(random, 200));
+  std::string msgId = MessageId(random, from, 60, 130);
   Address replied = RandomNode(random);
   if (Chance(random, 150)) replied.point = static_cast<std::uint16_t>(random.Between(1, 120));
-  std::string replyTo = reply ? MessageId(random, replied, false) : "";
+  std::string replyTo = reply ? MessageId(random, replied, 120, 80) : "";
   std::string writer = PersonName(random);
   const char* readerFirst = Pick(random, kFirstNames);
   const char* readerLast = Pick(random, kLastNames);
@@ -491,21 +676,23 @@ Record RealMailRecord(Random& random) {
   record.strings[2] = writer;
   record.strings[3] = reader;
   record.strings[4] = std::string(reply ? "Re: " : "") + Pick(random, kTopics);
-  record.strings[5] = netmail ? "" : Pick(random, kAreas);
+  record.strings[5] = netmail ? "" : feed.run->name;
 
   record.seenBys.clear();
   record.paths.clear();
   if (!netmail) {
-    std::size_t seenBys = Draw(random, kSeenBys);
-    for (std::size_t i = 0; i < seenBys; ++i) record.seenBys.push_back(RandomNode(random));
-    std::sort(record.seenBys.begin(), record.seenBys.end(), [](const Address& a, const Address& b) {
-      return a.net != b.net ? a.net < b.net : a.node < b.node;
-    });
+    record.seenBys = SeenBys(*feed.run, random);
     std::size_t paths = Draw(random, kPaths);
-    for (std::size_t i = 0; i < paths; ++i) record.paths.push_back(RandomNode(random));
+    for (std::size_t i = 0; i < paths; ++i) {
+      std::uint16_t net = Pick(random, kNets);
+      std::size_t node = Draw(random, kNodes);
+      record.paths.push_back(ListAddress(random, net, node));
+    }
   }
 
   const Charset& charset = Pick(random, kCharsets);
+  // Lines end in CR, in the mail of a few programs in CR LF.
+  const char* end = Chance(random, 30) ? "\r\n" : "\r";
   // The kludge lines: three to six of them.
   std::vector<std::string> kludges = {"MSGID: " + msgId};
   if (reply) kludges.push_back("REPLY: " + replyTo);
@@ -516,20 +703,20 @@ Record RealMailRecord(Random& random) {
   optional.push_back(std::string("TZUTC: ") + Pick(random, kTimeZones));
   optional.push_back("TID: " + std::string(Pick(random, kPrograms)));
   for (const std::string& kludge : optional) {
-    if (kludges.size() < 3 || (kludges.size() < 6 && Chance(random, 700)))
+    if (kludges.size() < 3 || (kludges.size() < 6 && Chance(random, 500)))
       kludges.push_back(kludge);
   }
   std::string text;
-  for (const std::string& kludge : kludges) text += "\x01" + kludge + "\r";
+  for (const std::string& kludge : kludges) text += "\x01" + kludge + end;
 
-  std::string ending = "--- " + program + "\r";
+  std::string ending = "--- " + program + end;
   if (!netmail) {
     ending += std::string(" * Origin: ") + Pick(random, kSystems) + " (" +
-              AddressText(record.writtenAddr) + ")\r";
+              AddressText(record.writtenAddr) + ")" + end;
   }
   std::size_t bytes = Draw(random, kTextBytes);
   do {
-    AppendBodyLine(text, random, initials, charset);
+    AppendBodyLine(text, random, initials, charset, end);
   } while (text.size() + ending.size() < bytes);
   record.text = text + ending;
   return record;
