@@ -2,7 +2,8 @@
 #
 # Offers the switches after a '-', and otherwise file names: packet files
 # (*.pkt, *.PKT) and directories first, then every other file, so that a
-# packet is one Tab away and nothing else is out of reach.
+# packet is one Tab away and nothing else is out of reach; a name that
+# begins with '-' comes with ./ in front, so that it is not a switch.
 
 _tarnwick() {
   # bash cuts a word at each character of COMP_WORDBREAKS, so that
@@ -58,6 +59,14 @@ _tarnwick() {
       others+=("$name")
     fi
   done < <(compgen -f -X "$newline" -- "$cur" | LC_ALL=C sort)
+  # A name that begins with - would be taken as a switch: it is offered
+  # with ./ in front. (A word that begins with - is completed as a switch
+  # above, so only a word with nothing typed yet reaches such a name.)
+  if [[ -z $lead ]]; then
+    packets=("${packets[@]/#-/./-}")
+    folders=("${folders[@]/#-/./-}")
+    others=("${others[@]/#-/./-}")
+  fi
   # bash tests what it puts in place for a folder, which is not one when
   # it is only the end of a name: such a folder is marked here.
   if [[ -n $lead ]] && ((${#folders[@]})); then

@@ -108,6 +108,33 @@ TEST(CompletionTest, NamesThatHoldWordBreaksOrLineFeeds) {
   }
 }
 
+// A name that begins with - is offered with ./ in front, which keeps
+// tarnwick from taking it as a switch; a word that begins with - is one.
+TEST(CompletionTest, NamesThatBeginWithADash) {
+  TempDir dir;
+  for (const char* name : {"-dash.pkt", "-notes.txt", "-d/in.pkt", "a.pkt"}) {
+    std::filesystem::create_directories(
+        std::filesystem::path(dir.path() + "/" + name).parent_path());
+    dir.Write(name, "");
+  }
+  struct Row {
+    std::vector<std::string> words;
+    std::string candidates;
+  };
+  const Row rows[] = {
+      {{"tarnwick", ""}, "./-dash.pkt\na.pkt\n./-d\n./-notes.txt\n"},
+      {{"tarnwick", "-t", ""}, "./-dash.pkt\na.pkt\n./-d\n./-notes.txt\n"},
+      {{"tarnwick", "./-"}, "./-dash.pkt\n./-d\n./-notes.txt\n"},
+      {{"tarnwick", "./-d/"}, "./-d/in.pkt\n"},
+      {{"tarnwick", "-"}, "-t\n-t-\n"},
+  };
+  for (const Row& row : rows) {
+    std::string line;
+    for (const std::string& word : row.words) line += (line.empty() ? "" : " ") + word;
+    EXPECT_EQ(Complete(dir, line, row.words), row.candidates) << line;
+  }
+}
+
 TEST(CompletionTest, RegisteredForTheProgram) {
   RunOptions options;
   options.program = "/bin/bash";

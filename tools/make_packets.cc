@@ -4,21 +4,27 @@
 //   tarnwick_make_packets examples DIR   writes DIR/sample.pkt
 //   tarnwick_make_packets seeds DIR      writes the fuzzer's seed corpus
 //   tarnwick_make_packets bench text|headers|mail BYTES FILE
-//                                        writes one packet of about BYTES:
-//                                        long texts, small records, or
-//                                        records shaped like real mail
+//                                        writes one packet of at least
+//                                        BYTES (1 to 64 GiB): long texts,
+//                                        small records, or records shaped
+//                                        like real mail; the packet header
+//                                        alone when BYTES is at most 126
 //   tarnwick_make_packets bench many COUNT DIR
-//                                        writes COUNT packets of 1 to 8 KiB
+//                                        writes COUNT (1 to 1,000,000)
+//                                        packets of about 1 to 10 KiB
 //
-// The benchmark's packets come from a fixed seed, so every run and every
-// machine measures the same bytes.
+// An argument it does not take gets the usage on standard error and exit
+// status 2, and a folder or file it cannot write its reason and status 1,
+// before any file is made. The benchmark's packets come from a fixed seed,
+// so every run and every machine measures the same bytes.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -128,15 +134,32 @@ std::vector<Record> SampleRecords() {
   return records;
 }
 
+// Says, with the system's reason, why a file cannot be written.
+int CannotWrite(const std::string& path) {
+  std::fprintf(stderr, "tarnwick_make_packets: cannot write %s: %s\n", path.c_str(),
+               std::strerror(errno));
+  return 1;
+}
+
+// True when dir is a folder; otherwise says why it cannot be written into.
+bool IsFolder(const std::string& dir) {
+  std::error_code error;
+  if (std::filesystem::is_directory(dir, error)) return true;
+  std::fprintf(stderr, "tarnwick_make_packets: cannot write into %s: %s\n", dir.c_str(),
+               error ? error.message().c_str() : std::strerror(ENOTDIR));
+  return false;
+}
+
 int MakeExamples(const std::string& dir) {
   Header header;
   header.origAddr = {2, 5020, 1042, 0};
   header.destAddr = {2, 5020, 0, 0};
   header.password = "hubpass";
   header.productName = "mkpkt example";
-  if (!packet_builder::WriteFile(dir + "/sample.pkt", EncodePacket(header, SampleRecords()))) {
-    std::fprintf(stderr, "cannot write %s/sample.pkt\n", dir.c_str());
-    return 1;
+  if (!IsFolder(dir)) return 1;
+  std::string path = dir + "/sample.pkt";
+  if (!packet_builder::WriteFile(path, EncodePacket(header, SampleRecords()))) {
+    return CannotWrite(path);
   }
   return 0;
 }
@@ -184,11 +207,10 @@ int MakeSeeds(const std::string& dir) {
   controlHeader.productName = "\r\nfake line";
   seeds.push_back({"control", EncodePacket(controlHeader, {control, Record()})});
 
+  if (!IsFolder(dir)) return 1;
   for (const auto& seed : seeds) {
-    if (!packet_builder::WriteFile(dir + "/" + seed.first + ".pkt", seed.second)) {
-      std::fprintf(stderr, "cannot write %s/%s.pkt\n", dir.c_str(), seed.first.c_str());
-      return 1;
-    }
+    std::string path = dir + "/" + seed.first + ".pkt";
+    if (!packet_builder::WriteFile(path, seed.second)) return CannotWrite(path);
   }
   return 0;
 }
@@ -738,13 +760,13 @@ Record BenchRecord(const std::string& kind, Random& random) {
   return MailRecord(random, textBytes, seenBys, paths);
 }
 
-// Writes a packet of records until it holds at least bytes.
+// Writes a packet of records until it holds at least bytes; a packet that
+// cannot be written whole is removed.
 int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!IsFolder(folder.empty() ? "." : folder.string())) return 1;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return 1;
-  }
+  if (file == nullptr) return CannotWrite(path);
   // Written in large blocks, as tarnwick writes the output that the bench
   // reads with cat: the page cache then holds both files alike, and a
   // file written 4 KiB at a time was measured a quarter slower to read.
@@ -763,11 +785,14 @@ int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std
   }
   ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
   ok = std::fclose(file) == 0 && ok;
-  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  return ok ? 0 : 1;
+  if (ok) return 0;
+  CannotWrite(path);
+  std::remove(path.c_str());
+  return 1;
 }
 
 int MakeManyPackets(unsigned long long count, const std::string& dir) {
+  if (!IsFolder(dir)) return 1;
   Random random;
   for (unsigned long long i = 0; i < count; ++i) {
     std::size_t target = random.Between(1024, 8192);
@@ -779,12 +804,25 @@ int MakeManyPackets(unsigned long long count, const std::string& dir) {
     } while (packet.size() < target - 600);
     char name[32];
     std::snprintf(name, sizeof(name), "/%05llu.pkt", i);
-    if (!packet_builder::WriteFile(dir + name, packet)) {
-      std::fprintf(stderr, "cannot write %s%s\n", dir.c_str(), name);
-      return 1;
-    }
+    if (!packet_builder::WriteFile(dir + name, packet)) return CannotWrite(dir + name);
   }
   return 0;
+}
+
+// The most bytes a benchmark packet is asked for, and the most packets.
+constexpr unsigned long long kMostBytes = 64ULL << 30;
+constexpr unsigned long long kMostPackets = 1000000;
+
+// The number that text holds in decimal digits and nothing else, when it is
+// from 1 to most; 0 otherwise.
+unsigned long long Amount(const char* text, unsigned long long most) {
+  unsigned long long value = 0;
+  for (const char* digit = text; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return 0;
+    value = value * 10 + static_cast<unsigned long long>(*digit - '0');
+    if (value > most) return 0;
+  }
+  return value;
 }
 
 }  // namespace
@@ -796,14 +834,20 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "seeds") == 0) return MakeSeeds(argv[2]);
   if (argc == 5 && std::strcmp(argv[1], "bench") == 0) {
     std::string kind = argv[2];
-    unsigned long long amount = std::strtoull(argv[3], nullptr, 10);
-    if (kind == "text" || kind == "headers" || kind == "mail")
-      return MakeBenchPacket(kind, amount, argv[4]);
-    if (kind == "many") return MakeManyPackets(amount, argv[4]);
+    if (kind == "text" || kind == "headers" || kind == "mail") {
+      unsigned long long bytes = Amount(argv[3], kMostBytes);
+      if (bytes != 0) return MakeBenchPacket(kind, bytes, argv[4]);
+    }
+    if (kind == "many") {
+      unsigned long long count = Amount(argv[3], kMostPackets);
+      if (count != 0) return MakeManyPackets(count, argv[4]);
+    }
   }
   std::fprintf(stderr,
                "usage: tarnwick_make_packets examples|seeds DIR\n"
                "       tarnwick_make_packets bench text|headers|mail BYTES FILE\n"
-               "       tarnwick_make_packets bench many COUNT DIR\n");
+               "       tarnwick_make_packets bench many COUNT DIR\n"
+               "BYTES, from 1 to 68719476736 (64 GiB): the packet holds at least that many bytes\n"
+               "COUNT, from 1 to 1000000: that many packets of about 1 to 10 KiB\n");
   return 2;
 }
