@@ -452,6 +452,65 @@ TEST(PipeTest, LostOutputLeavesTheNextPathAlone) {
   }
 }
 
+#ifndef TARNWICK_WINE_PROGRAM
+// Output found lost at the flush before an open, a full one or a closed
+// one, ends the run there, and the path is never opened: not a named pipe
+// whose writer writes nothing and holds it until the run is over, where a
+// read would wait for ever; not one in which a packet waits, which keeps
+// every byte of it; not standard input, a pipe whose writer holds it open.
+// With standard output closed, an open would get descriptor 1: the bytes
+// the named pipe holds after the run are the writer's alone.
+TEST(PipeTest, OutputLostBeforeAnOpenOpensNothing) {
+  enum class Input { kIdleFifo, kFifoWithAPacket, kHeldStdin };
+  struct Row {
+    bool closed;  // standard output closed; else it is /dev/full
+    Input input;
+    std::vector<std::string> args;
+  };
+  const Row kRows[] = {
+      {false, Input::kIdleFifo, {"-x", "f.pkt"}},
+      {false, Input::kFifoWithAPacket, {"f.pkt"}},
+      {false, Input::kHeldStdin, {"-t", "/dev/stdin"}},
+      {true, Input::kIdleFifo, {"f.pkt"}},
+      {true, Input::kFifoWithAPacket, {"-x", "f.pkt"}},
+      {true, Input::kHeldStdin, {"/dev/stdin"}},
+  };
+  const std::string kPacket = EncodePacket(Header(), {Record()});
+  for (const Row& row : kRows) {
+    const std::string label = (row.closed ? "closed, " : "full, ") + row.args.back() +
+                              (row.input == Input::kFifoWithAPacket ? " with a packet" : "");
+    TempDir dir;
+    const std::string fifo = dir.path() + "/f.pkt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The test holds both ends of the named pipe, so that the program's
+    // open would not wait but its read would.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+    const std::string written = row.input == Input::kFifoWithAPacket ? kPacket : "";
+    ASSERT_EQ(write(writer, written.data(), written.size()), static_cast<ssize_t>(written.size()));
+    int stdinWriter = -1;
+    RunOptions options;
+    options.workDir = dir.path();
+    options.timeoutSeconds = 10;  // a read that waits ends in the kill, status 142
+    options.closedStdout = row.closed;
+    options.stdoutPath = "/dev/full";
+    if (row.input == Input::kHeldStdin) options.feedStdin = [&](int fd) { stdinWriter = fd; };
+    RunResult result = RunTarnwick(row.args, options);
+    if (stdinWriter >= 0) close(stdinWriter);
+    close(writer);
+    EXPECT_EQ(result.status, 1) << label;
+    EXPECT_EQ(result.err, std::string("tarnwick: can't write standard output: ") +
+                              (row.closed ? "Bad file descriptor" : "No space left on device") +
+                              "\n")
+        << label;
+    EXPECT_EQ(ReadOutput(reader, 4096), written) << label;
+    close(reader);
+  }
+}
+#endif
+
 TEST(PipeTest, EmptyPipeIsAShortHeader) {
   RunOptions options;
   options.feedStdin = [](int fd) { close(fd); };

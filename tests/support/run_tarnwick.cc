@@ -93,6 +93,7 @@ int RunOnce(const std::string& program, std::vector<char*>& argv, const std::str
       close(inPipe[1]);
     }
     if (options.readStdout) close(outPipe[0]);
+    if (options.closedStdout) close(1);
     alarm(options.timeoutSeconds);
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
       _exit(126);
