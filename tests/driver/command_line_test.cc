@@ -363,6 +363,50 @@ TEST(PipeTest, OutputComesWhileTheInputWaits) {
   EXPECT_EQ(result.status, 0);
 }
 
+// One stray byte after a piped packet, written only once the last record's
+// lines have arrived on standard output, which goes out before a read that
+// may wait: the end-of-input test gets that byte on its own, and it is no
+// end of the input. Then the same with the byte in the packet's last
+// write.
+TEST(PipeTest, AStrayByteOnItsOwnIsNoEnd) {
+  const std::string kPacket = EncodePacket(Header(), {Record()});
+  const std::string kShown = kBanner + Reading("/dev/stdin") + kHeaderBlock +
+                             MessageAt("126 7Eh") + kRecordBlock + kRecordLists;
+  for (bool alone : {true, false}) {
+    const std::string first = alone ? kPacket : kPacket + "\x1a";
+    const std::string last = alone ? "\x1a" : "";
+    std::promise<void> shown;
+    std::thread writer;
+    std::string before;
+    std::string after;
+    RunOptions options;
+    options.timeoutSeconds = 10;  // a dump that waits for the writer is killed
+    options.feedStdin = [&](int fd) {
+      writer = std::thread([&, fd] {
+        bool whole = write(fd, first.data(), first.size()) == static_cast<ssize_t>(first.size());
+        shown.get_future().wait();
+        if (whole && !last.empty()) {
+          whole = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+        }
+        close(fd);
+        EXPECT_TRUE(whole);
+      });
+    };
+    options.readStdout = [&](int fd) {
+      before = ReadOutput(fd, kShown.size());
+      shown.set_value();
+      after = ReadOutput(fd, static_cast<std::size_t>(-1));
+      close(fd);
+    };
+    RunResult result = RunTarnwick({"/dev/stdin"}, options);
+    writer.join();
+    EXPECT_EQ(before, kShown) << (alone ? "alone" : "in the last write");
+    EXPECT_EQ(after, MessageAt("266 10Ah") + "Can't read message header\n")
+        << (alone ? "alone" : "in the last write");
+    EXPECT_EQ(result.status, 1) << (alone ? "alone" : "in the last write");
+  }
+}
+
 // Opens a named pipe for writing once its reader has it open, trying for
 // up to ten seconds; -1 when no reader came.
 int OpenWriter(const std::string& fifo) {
