@@ -370,8 +370,8 @@ TEST(PipeTest, OutputComesWhileTheInputWaits) {
 // write.
 TEST(PipeTest, AStrayByteOnItsOwnIsNoEnd) {
   const std::string kPacket = EncodePacket(Header(), {Record()});
-  const std::string kShown = kBanner + Reading("/dev/stdin") + kHeaderBlock +
-                             MessageAt("126 7Eh") + kRecordBlock + kRecordLists;
+  const std::string kShown = kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
+                             kRecordBlock + kRecordLists;
   for (bool alone : {true, false}) {
     const std::string first = alone ? kPacket : kPacket + "\x1a";
     const std::string last = alone ? "\x1a" : "";
@@ -507,22 +507,21 @@ TEST(PipeTest, LostOutputLeavesTheNextPathAlone) {
 TEST(PipeTest, OutputLostBeforeAnOpenOpensNothing) {
   enum class Input { kIdleFifo, kFifoWithAPacket, kHeldStdin };
   struct Row {
+    const char* label;
     bool closed;  // standard output closed; else it is /dev/full
     Input input;
     std::vector<std::string> args;
   };
   const Row kRows[] = {
-      {false, Input::kIdleFifo, {"-x", "f.pkt"}},
-      {false, Input::kFifoWithAPacket, {"f.pkt"}},
-      {false, Input::kHeldStdin, {"-t", "/dev/stdin"}},
-      {true, Input::kIdleFifo, {"f.pkt"}},
-      {true, Input::kFifoWithAPacket, {"-x", "f.pkt"}},
-      {true, Input::kHeldStdin, {"/dev/stdin"}},
+      {"full, idle named pipe", false, Input::kIdleFifo, {"-x", "f.pkt"}},
+      {"full, named pipe with a packet", false, Input::kFifoWithAPacket, {"f.pkt"}},
+      {"full, held standard input", false, Input::kHeldStdin, {"-t", "/dev/stdin"}},
+      {"closed, idle named pipe", true, Input::kIdleFifo, {"f.pkt"}},
+      {"closed, named pipe with a packet", true, Input::kFifoWithAPacket, {"-x", "f.pkt"}},
+      {"closed, held standard input", true, Input::kHeldStdin, {"/dev/stdin"}},
   };
   const std::string kPacket = EncodePacket(Header(), {Record()});
   for (const Row& row : kRows) {
-    const std::string label = (row.closed ? "closed, " : "full, ") + row.args.back() +
-                              (row.input == Input::kFifoWithAPacket ? " with a packet" : "");
     TempDir dir;
     const std::string fifo = dir.path() + "/f.pkt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -544,12 +543,12 @@ TEST(PipeTest, OutputLostBeforeAnOpenOpensNothing) {
     RunResult result = RunTarnwick(row.args, options);
     if (stdinWriter >= 0) close(stdinWriter);
     close(writer);
-    EXPECT_EQ(result.status, 1) << label;
+    EXPECT_EQ(result.status, 1) << row.label;
     EXPECT_EQ(result.err, std::string("tarnwick: can't write standard output: ") +
                               (row.closed ? "Bad file descriptor" : "No space left on device") +
                               "\n")
-        << label;
-    EXPECT_EQ(ReadOutput(reader, 4096), written) << label;
+        << row.label;
+    EXPECT_EQ(ReadOutput(reader, 4096), written) << row.label;
     close(reader);
   }
 }
