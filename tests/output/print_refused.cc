@@ -1,8 +1,9 @@
 // Calls of Print that do not match their format, one per CASE; each must be
 // refused by the compiler with the message its test expects. CASE 0 is a
 // call that matches and must compile, so that the others fail for their
-// own reason.
+// own reason; so must CASE 20, a line at the most room a line may take.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "output/escape.h"
@@ -10,6 +11,13 @@
 
 // The widths below are one past the spare room and the most it allows.
 static_assert(OutputBuffer::kSpareRoom == 128);
+
+// A value that writes at most N bytes.
+template <std::size_t N>
+struct OfLength {
+  static constexpr std::size_t kMaxLength = N;
+  char* WriteTo(char* out) const;
+};
 
 void Refused(OutputBuffer& out) {
 #if CASE == 0
@@ -55,5 +63,19 @@ void Refused(OutputBuffer& out) {
   // 24 conversions: with the text after the last, one piece too many.
   PrintLine(out, "%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u."_fmt, 1u, 2u, 3u, 4u, 5u, 6u,
             7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u);
+#elif CASE == 19
+  // Pieces of kMaxRoom bytes: with the newline, a byte more than the most
+  // room.
+  PrintLine(out, "[%s]"_fmt, OfLength<OutputBuffer::kMaxRoom - 2>{});
+#elif CASE == 20
+  // Pieces of kMaxRoom - 1 bytes, the newline's byte the last of the room.
+  PrintLine(out, "[%s]"_fmt, OfLength<OutputBuffer::kMaxRoom - 3>{});
+#elif CASE == 21
+  // A line of a reserved block takes only values of a known most length.
+  LineWriter block = out.Reserve(100);
+  PrintLine(block, "%s|"_fmt, "a plain text");
+#elif CASE == 22
+  LineWriter block = out.Reserve(100);
+  PrintLine(block, "%s|"_fmt, EscapedName{"a name of any length"});
 #endif
 }
