@@ -229,7 +229,7 @@ void TakeSignal(int) {}
 // reader once the output pipe is full. The dump arrives whole.
 TEST(PipeInputTest, InterruptedReadsAndWritesAreTriedAgain) {
   Record big;
-  big.text = std::string(200 * 1024, 'x');
+  big.text = std::string(std::size_t{200} * 1024, 'x');
   for (std::size_t at = 70; at < big.text.size(); at += 71) big.text[at] = '\r';
   const std::string kPacket = EncodePacket(Header(), {big, Record()});
   TempDir dir;
