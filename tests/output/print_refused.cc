@@ -71,10 +71,12 @@ void Refused(OutputBuffer& out) {
   // Pieces of kMaxRoom - 1 bytes, the newline's byte the last of the room.
   PrintLine(out, "[%s]"_fmt, OfLength<OutputBuffer::kMaxRoom - 3>{});
 #elif CASE == 21
-  // A line of a reserved block takes only values of a known most length.
+  // A line of a reserved block takes only values of a known most length:
+  // not a plain text, whose length the block's room never counted,
   LineWriter block = out.Reserve(100);
   PrintLine(block, "%s|"_fmt, "a plain text");
 #elif CASE == 22
+  // nor a text that writes itself through the line.
   LineWriter block = out.Reserve(100);
   PrintLine(block, "%s|"_fmt, EscapedName{"a name of any length"});
 #endif
