@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,29 @@ TEST(CutPacketTest, EveryCutPrintsWhatWasWholeThenItsFailureLine) {
       RecordSteps(266, twoChunkBlock, {RenderedXs(1000), RenderedXs(200)}, 1200),
       RecordSteps(1599, kRecordBlock, {"Hi all<cr>\n"}, 7)};
 
+  std::set<std::size_t> cuts;
+#ifdef TARNWICK_WINE_PROGRAM
+  // A run under wine takes some 40 ms, and all 1740 cuts more than a
+  // minute: there the sweep takes the cuts at each read's end, a byte
+  // before it and a byte after, the packet header's and the file's ends
+  // among them. The native suite takes every cut.
+  std::set<std::size_t> ends = {0, 126, packet.size()};
+  for (const std::vector<Step>& steps : records) {
+    for (const Step& step : steps) ends.insert(step.end);
+  }
+  for (std::size_t end : ends) {
+    for (std::size_t cut = end > 0 ? end - 1 : 0; cut <= end + 1 && cut <= packet.size(); ++cut) {
+      cuts.insert(cut);
+    }
+  }
+#else
+  for (std::size_t cut = 0; cut <= packet.size(); ++cut) cuts.insert(cut);
+#endif
+
   TempDir dir;
   RunOptions options;
   options.workDir = dir.path();
-  for (std::size_t cut = 0; cut <= packet.size(); ++cut) {
+  for (std::size_t cut : cuts) {
     dir.Write("cut.pkt", packet.substr(0, cut));
     std::string expected = kBanner + Reading("cut.pkt");
     int status = 0;

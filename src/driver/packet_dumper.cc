@@ -51,8 +51,11 @@ int PacketDumper::Finish() {
 void PacketDumper::DumpPacket(const PathChar* path) {
   EscapedName shown = ShownName(path);
   // An open may wait, as that of a named pipe does for its writer: what
-  // came before it is shown first.
+  // came before it is shown first. Should that find the output lost, the
+  // run ends here, and the path is never opened: a pipe keeps its bytes,
+  // and an open that would wait for a writer is not made.
   out.Flush();
+  if (out.Lost()) return;
   if (!input.Open(path)) {
     Print("\nCan't open file %s\n"_fmt, shown);
     failed = true;

@@ -363,6 +363,50 @@ TEST(PipeTest, OutputComesWhileTheInputWaits) {
   EXPECT_EQ(result.status, 0);
 }
 
+// One stray byte after a piped packet, written only once the last record's
+// lines have arrived on standard output, which goes out before a read that
+// may wait: the end-of-input test gets that byte on its own, and it is no
+// end of the input. Then the same with the byte in the packet's last
+// write.
+TEST(PipeTest, AStrayByteOnItsOwnIsNoEnd) {
+  const std::string kPacket = EncodePacket(Header(), {Record()});
+  const std::string kShown = kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
+                             kRecordBlock + kRecordLists;
+  for (bool alone : {true, false}) {
+    const std::string first = alone ? kPacket : kPacket + "\x1a";
+    const std::string last = alone ? "\x1a" : "";
+    std::promise<void> shown;
+    std::thread writer;
+    std::string before;
+    std::string after;
+    RunOptions options;
+    options.timeoutSeconds = 10;  // a dump that waits for the writer is killed
+    options.feedStdin = [&](int fd) {
+      writer = std::thread([&, fd] {
+        bool whole = write(fd, first.data(), first.size()) == static_cast<ssize_t>(first.size());
+        shown.get_future().wait();
+        if (whole && !last.empty()) {
+          whole = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+        }
+        close(fd);
+        EXPECT_TRUE(whole);
+      });
+    };
+    options.readStdout = [&](int fd) {
+      before = ReadOutput(fd, kShown.size());
+      shown.set_value();
+      after = ReadOutput(fd, static_cast<std::size_t>(-1));
+      close(fd);
+    };
+    RunResult result = RunTarnwick({"/dev/stdin"}, options);
+    writer.join();
+    EXPECT_EQ(before, kShown) << (alone ? "alone" : "in the last write");
+    EXPECT_EQ(after, MessageAt("266 10Ah") + "Can't read message header\n")
+        << (alone ? "alone" : "in the last write");
+    EXPECT_EQ(result.status, 1) << (alone ? "alone" : "in the last write");
+  }
+}
+
 // Opens a named pipe for writing once its reader has it open, trying for
 // up to ten seconds; -1 when no reader came.
 int OpenWriter(const std::string& fifo) {
@@ -451,6 +495,64 @@ TEST(PipeTest, LostOutputLeavesTheNextPathAlone) {
     }
   }
 }
+
+#ifndef TARNWICK_WINE_PROGRAM
+// Output found lost at the flush before an open, a full one or a closed
+// one, ends the run there, and the path is never opened: not a named pipe
+// whose writer writes nothing and holds it until the run is over, where a
+// read would wait for ever; not one in which a packet waits, which keeps
+// every byte of it; not standard input, a pipe whose writer holds it open.
+// With standard output closed, an open would get descriptor 1: the bytes
+// the named pipe holds after the run are the writer's alone.
+TEST(PipeTest, OutputLostBeforeAnOpenOpensNothing) {
+  enum class Input { kIdleFifo, kFifoWithAPacket, kHeldStdin };
+  struct Row {
+    const char* label;
+    bool closed;  // standard output closed; else it is /dev/full
+    Input input;
+    std::vector<std::string> args;
+  };
+  const Row kRows[] = {
+      {"full, idle named pipe", false, Input::kIdleFifo, {"-x", "f.pkt"}},
+      {"full, named pipe with a packet", false, Input::kFifoWithAPacket, {"f.pkt"}},
+      {"full, held standard input", false, Input::kHeldStdin, {"-t", "/dev/stdin"}},
+      {"closed, idle named pipe", true, Input::kIdleFifo, {"f.pkt"}},
+      {"closed, named pipe with a packet", true, Input::kFifoWithAPacket, {"-x", "f.pkt"}},
+      {"closed, held standard input", true, Input::kHeldStdin, {"/dev/stdin"}},
+  };
+  const std::string kPacket = EncodePacket(Header(), {Record()});
+  for (const Row& row : kRows) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/f.pkt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The test holds both ends of the named pipe, so that the program's
+    // open would not wait but its read would.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+    const std::string written = row.input == Input::kFifoWithAPacket ? kPacket : "";
+    ASSERT_EQ(write(writer, written.data(), written.size()), static_cast<ssize_t>(written.size()));
+    int stdinWriter = -1;
+    RunOptions options;
+    options.workDir = dir.path();
+    options.timeoutSeconds = 10;  // a read that waits ends in the kill, status 142
+    options.closedStdout = row.closed;
+    options.stdoutPath = "/dev/full";
+    if (row.input == Input::kHeldStdin) options.feedStdin = [&](int fd) { stdinWriter = fd; };
+    RunResult result = RunTarnwick(row.args, options);
+    if (stdinWriter >= 0) close(stdinWriter);
+    close(writer);
+    EXPECT_EQ(result.status, 1) << row.label;
+    EXPECT_EQ(result.err, std::string("tarnwick: can't write standard output: ") +
+                              (row.closed ? "Bad file descriptor" : "No space left on device") +
+                              "\n")
+        << row.label;
+    EXPECT_EQ(ReadOutput(reader, 4096), written) << row.label;
+    close(reader);
+  }
+}
+#endif
 
 TEST(PipeTest, EmptyPipeIsAShortHeader) {
   RunOptions options;

@@ -337,4 +337,89 @@ TEST(ReadAheadTest, SixLongestStringsAcrossTheEdge) {
   }
 }
 
+// The lines of count addresses 65535:65535/65535.65535, the longest: five
+// to a line, each after a space, the line after three.
+std::string LongestAddressLines(std::size_t count) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    lines += (i % 5 == 0 ? "   " : " ") + std::string("65535:65535/65535.65535");
+    if (i % 5 == 4 || i + 1 == count) lines += "\n";
+  }
+  return lines;
+}
+
+// The header block of a record of the default strings, seenBys and paths
+// addresses and no text.
+std::string ListsBlock(std::size_t seenBys, std::size_t paths) {
+  char sizes[200];
+  std::size_t total = 61 + 8 * (seenBys + paths);
+  std::snprintf(sizes, sizeof(sizes),
+                "   SeenBys:       n=%zu size=%zu %zXh\n"
+                "   Paths:         n=%zu size=%zu %zXh\n"
+                "   TextBytes:     0 0h\n"
+                "   Total size:    %zu %zXh\n",
+                seenBys, 8 * seenBys, 8 * seenBys, paths, 8 * paths, 8 * paths, total, total);
+  return kRecordBlockTop + sizes;
+}
+
+// Lists of the longest addresses, whose full lines take all the room they
+// reserve, placed so that the line at the output buffer's end starts at
+// each of the last few places from which a full line still fits (its
+// newline at the buffer's last byte) or no longer does: the line is
+// written there whole, or the buffer goes out first. The line at the end
+// is the seen-bys' last, a full one or one of two addresses; a short path
+// list follows. The program and, in process, the checked code: a line that
+// writes past its reservation stops the checks at once, and in the program
+// it may run past the buffer.
+TEST(AddressListTest, LongestAddressesAtTheOutputBuffersEnd) {
+  // Three spaces, five addresses of 23 characters and the four spaces
+  // between them, and the newline.
+  constexpr std::size_t kFullLine = 3 + 5 * 23 + 4 + 1;
+  constexpr std::size_t kPaths = 7;
+  const packet_builder::Address kLongest{65535, 65535, 65535, 65535};
+  TempDir dir;
+  RunOptions options;
+  options.workDir = dir.path();
+  for (bool checked : {false, true}) {
+    // The name as the dump shows it.
+    const std::string shownDir = checked ? dir.path() + "/" : "";
+    for (std::size_t left = kFullLine - 8; left <= kFullLine; ++left) {
+      for (std::size_t last : {std::size_t{5}, std::size_t{2}}) {
+        // What comes before the seen-bys' first line; its counts have as
+        // many digits for any list that reaches the buffer's end.
+        auto head = [&](const std::string& name, std::size_t seenBys) {
+          return Reading(shownDir + name) + kHeaderBlock + MessageAt("126 7Eh") +
+                 ListsBlock(seenBys, kPaths) + "\nSeenBys:\n";
+        };
+        // The name's length moves the lines to where the one at the end
+        // starts with `left` bytes of the buffer to go.
+        const std::size_t endLine = OutputBuffer::kCapacity - left;
+        const std::size_t pad = (endLine - head(".pkt", 10000).size() - 1) % kFullLine + 1;
+        const std::string name = std::string(pad, 'n') + ".pkt";
+        const std::size_t fullLines = (endLine - head(name, 10000).size()) / kFullLine;
+        const std::size_t seenBys = 5 * fullLines + last;
+        ASSERT_EQ(head(name, seenBys).size() + kFullLine * fullLines, endLine);
+
+        Record record = Lists(0, 0);
+        record.seenBys.assign(seenBys, kLongest);
+        record.paths.assign(kPaths, kLongest);
+        const std::string path = dir.Write(name, Packet({record}));
+        // Only the program prints the banner.
+        const std::string expected = (checked ? "" : kBanner) + head(name, seenBys) +
+                                     LongestAddressLines(seenBys) + "\nPaths:\n" +
+                                     LongestAddressLines(kPaths);
+        RunResult result =
+            checked ? test_support::DumpInProcess({path}) : RunTarnwick({name}, options);
+        const std::string where = std::string(checked ? "checked" : "program") + ", " +
+                                  std::to_string(left) + " left, " + std::to_string(last) +
+                                  " on the line";
+        ASSERT_EQ(result.out.size(), expected.size()) << where;
+        ASSERT_TRUE(result.out == expected) << where;
+        ASSERT_EQ(result.status, 0) << where;
+        std::remove(path.c_str());
+      }
+    }
+  }
+}
+
 }  // namespace

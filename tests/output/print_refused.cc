@@ -3,8 +3,11 @@
 // must be refused by the compiler with the message its test
 // PrintRefused.<Name> expects. MatchingCall is a call that matches and must
 // compile, so that the others fail for their own reason; it is also the file
-// as a tool reads it without -DCASE.
+// as a tool reads it without -DCASE. LineJustInsideTheMostRoom must compile
+// too: it takes the most room a line may take, a byte less than the line of
+// LineOfTheMostRoomAndItsNewline.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "output/escape.h"
@@ -12,6 +15,13 @@
 
 // The widths below are one past the spare room and the most it allows.
 static_assert(OutputBuffer::kSpareRoom == 128);
+
+// A value that writes at most N bytes.
+template <std::size_t N>
+struct OfLength {
+  static constexpr std::size_t kMaxLength = N;
+  char* WriteTo(char* out) const;
+};
 
 void Refused(OutputBuffer& out) {
 #if !defined(CASE) || defined(CASE_MatchingCall)
@@ -57,6 +67,22 @@ void Refused(OutputBuffer& out) {
   // 24 conversions: with the text after the last, one piece too many.
   PrintLine(out, "%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u%u."_fmt, 1u, 2u, 3u, 4u, 5u, 6u,
             7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u);
+#elif defined(CASE_LineOfTheMostRoomAndItsNewline)
+  // Pieces of kMaxRoom bytes: with the newline, a byte more than the most
+  // room.
+  PrintLine(out, "[%s]"_fmt, OfLength<OutputBuffer::kMaxRoom - 2>{});
+#elif defined(CASE_LineJustInsideTheMostRoom)
+  // Pieces of kMaxRoom - 1 bytes, the newline's byte the last of the room.
+  PrintLine(out, "[%s]"_fmt, OfLength<OutputBuffer::kMaxRoom - 3>{});
+#elif defined(CASE_PlainTextInABlockLine)
+  // A line of a reserved block takes only values of a known most length:
+  // not a plain text, whose length the block's room never counted,
+  LineWriter block = out.Reserve(100);
+  PrintLine(block, "%s|"_fmt, "a plain text");
+#elif defined(CASE_TextOfAnyLengthInABlockLine)
+  // nor a text that writes itself through the line.
+  LineWriter block = out.Reserve(100);
+  PrintLine(block, "%s|"_fmt, EscapedName{"a name of any length"});
 #else
 #error "no case of this file is named by a -DCASE_ definition"
 #endif

@@ -4,6 +4,8 @@
 
 #include "output/print.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,11 @@ class Lines {
   Lines& operator=(const Lines&) = delete;
 
   OutputBuffer& out() { return out_; }
+  // How many bytes the buffer has written out so far.
+  std::size_t WrittenOut() const {
+    struct stat info = {};
+    return fstat(fileno(file_), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  }
   std::string Text() {
     out_.Flush();
     std::string text;
@@ -72,6 +79,29 @@ TEST(PrintTest, Conversions) {
             "4294967344 100000030h\n");
   EXPECT_EQ(Format("%lu %lX"_fmt, std::uint64_t{0}, std::uint64_t{~0ull}), "0 FFFFFFFFFFFFFFFF\n");
   EXPECT_EQ(Format("100%%"_fmt), "100%\n");
+}
+
+// The line that snprintf makes of a format and its values.
+template <typename... Values>
+std::string Printf(const char* format, Values... values) {
+  char text[128];
+  std::snprintf(text, sizeof(text), format, values...);
+  return std::string(text) + "\n";
+}
+
+// Zero-padded decimals at odd and even widths, of values with fewer digits
+// than the width, as many and more, as printf prints them.
+TEST(PrintTest, ZeroPaddedDecimals) {
+  EXPECT_EQ(Format("%05u %05u %05u %05u %05u"_fmt, 0u, 7u, 42u, 12345u, 4294967295u),
+            Printf("%05u %05u %05u %05u %05u", 0u, 7u, 42u, 12345u, 4294967295u));
+  EXPECT_EQ(Format("%02d %02d %02d %02d %02d"_fmt, 0, 7, 31, -3, 100),
+            Printf("%02d %02d %02d %02d %02d", 0, 7, 31, -3, 100));
+  EXPECT_EQ(Format("%01u %03u %03d %04d %06d %07d"_fmt, 0u, 5u, -5, 9, -42, 1234),
+            Printf("%01u %03u %03d %04d %06d %07d", 0u, 5u, -5, 9, -42, 1234));
+  EXPECT_EQ(Format("%09lu %09lu %020lu %021ld"_fmt, std::uint64_t{1}, std::uint64_t{123456789},
+                   std::uint64_t{12345678901234567ull}, std::int64_t{-1234567890123}),
+            Printf("%09llu %09llu %020llu %021lld", 1ull, 123456789ull, 12345678901234567ull,
+                   -1234567890123ll));
 }
 
 // Widths and flags as printf gives them, for numbers and for every kind of
@@ -212,6 +242,27 @@ TEST(OutputBufferTest, WholeRoomAtEveryFillNearTheEnd) {
       out.Reserve(room).Append(line);
       PrintLine(out, "after"_fmt);
       ASSERT_EQ(lines.Text(), expected + line + "after\n") << room << " at fill " << fill;
+    }
+  }
+}
+
+// A reservation writes out what the buffer holds only when it needs more
+// than is left: one that needs exactly what is left takes the buffer to its
+// last byte, and one that needs a byte more writes the buffer out first.
+TEST(OutputBufferTest, AReservationWritesOutOnlyWhenItDoesNotFit) {
+  for (std::size_t room : {std::size_t{1}, std::size_t{123}, OutputBuffer::kMaxRoom - 1}) {
+    for (std::size_t more : {std::size_t{0}, std::size_t{1}}) {
+      Lines lines;
+      OutputBuffer& out = lines.out();
+      const std::string before = FillTo(out, OutputBuffer::kCapacity - room);
+      const std::string line = std::string(room + more - 1, 'L') + "\n";
+      {
+        LineWriter writer = out.Reserve(room + more);
+        EXPECT_EQ(lines.WrittenOut(), more == 0 ? 0 : before.size()) << room << " + " << more;
+        writer.Append(line);
+      }
+      EXPECT_EQ(lines.WrittenOut(), more == 0 ? 0 : before.size()) << room << " + " << more;
+      ASSERT_EQ(lines.Text(), before + line) << room << " + " << more;
     }
   }
 }

@@ -6,6 +6,7 @@
 // largest stops the test there, where the program itself, built without
 // them, may go on and show nothing wrong.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace test_support {
 // program's name; the banner, which only the program prints, is not part
 // of the output, and err is empty.
 RunResult DumpInProcess(const std::vector<std::string>& args);
+
+// The exit status of such a run whose output goes to output, written on
+// its descriptor as the program writes its standard output; output is left
+// open.
+int DumpInProcess(const std::vector<std::string>& args, std::FILE* output);
 
 }  // namespace test_support
 

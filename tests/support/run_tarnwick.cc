@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +94,7 @@ int RunOnce(const std::string& program, std::vector<char*>& argv, const std::str
       close(inPipe[1]);
     }
     if (options.readStdout) close(outPipe[0]);
+    if (options.closedStdout) close(1);
     alarm(options.timeoutSeconds);
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
       _exit(126);
@@ -155,22 +157,28 @@ RunResult RunTarnwick(const std::vector<std::string>& args, const RunOptions& op
 
   // The program exits with 0, 1 or 2, and every run of it writes the
   // banner before anything else. Under load, wine now and then fails to
-  // start it (the collected output is empty) or fails in its own teardown
-  // after the program is done (its loader aborts, status 127). A run under
-  // wine that ends in either way is tried again, up to three runs in all,
-  // and each retry is reported on stderr; a program that fails that way
-  // every time still fails its test. A run whose stdin or stdout the test
-  // handles itself cannot be repeated.
+  // start it (the collected output is empty, or wine's own lines, such as
+  // "Application could not be started, or no application associated with
+  // the specified file.", stand where the banner would) or fails in its
+  // own teardown after the program is done (its loader aborts, status
+  // 127). A run under wine that ends in any of these ways is tried again,
+  // up to three runs in all, and each retry is reported on stderr; a
+  // program that fails that way every time still fails its test. A run
+  // whose stdin or stdout the test handles itself cannot be repeated.
   bool mayRetry = underWine && !options.feedStdin && !options.readStdout;
   RunResult result;
   for (int attempt = 1;; ++attempt) {
     result.status = RunOnce(program, argv, outPath, scratch.path() + "/stderr", options);
     if (collect) result.out = ReadFile(outPath);
     result.err = ReadFile(scratch.path() + "/stderr");
-    bool wineFailed = (collect && result.out.empty()) || result.status < 0 || result.status > 2;
+    bool noBanner =
+        mayRetry && collect &&
+        FromTextMode(result.out.substr(0, 2 * std::strlen(kBanner))).rfind(kBanner, 0) != 0;
+    bool wineFailed = noBanner || result.status < 0 || result.status > 2;
     if (!mayRetry || !wineFailed || attempt == 3) break;
-    std::fprintf(stderr, "wine run %d: exit status %d, %zu bytes of output; running it again\n",
-                 attempt, result.status, result.out.size());
+    std::fprintf(stderr, "wine run %d: exit status %d, %zu bytes of output%s; running it again\n",
+                 attempt, result.status, result.out.size(),
+                 noBanner && !result.out.empty() ? " that do not begin with the banner" : "");
   }
   if (underWine) result.out = FromTextMode(result.out);
   return result;

@@ -43,6 +43,9 @@ struct RunOptions {
   // standard output; it must close it. Set: stdoutPath is not used.
   std::function<void(int)> readStdout;
   bool ignoreSigpipe = false;  // the child starts with SIGPIPE ignored
+  // The child starts with no standard output: descriptor 1 is closed, and
+  // stdoutPath and readStdout are not used for it.
+  bool closedStdout = false;
   // The child's standard output is non-blocking, as a parent may leave a
   // pipe that it shares.
   bool nonBlockingStdout = false;
