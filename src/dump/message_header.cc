@@ -114,10 +114,11 @@ void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
   std::int32_t stringSize = 0;
 #pragma GCC unroll 6
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    std::int32_t count = 1 + strings.length[slot];
+    const PaddedBytes text = strings.Text(slot);
+    const auto count = static_cast<std::int32_t>(1 + text.size());
     stringSize += count;
     PrintLine(block, kStringLine, kStringLabels[slot], count,
-              EscapedText{strings.text[slot], strings.length[slot]});
+              EscapedText{text.data(), static_cast<std::uint8_t>(text.size())});
   }
 
   std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -242,19 +241,20 @@ TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
 }
 
 // The block is written into one reservation of the most its lines can take:
-// printed with the asserts on, each line's writes must end within it.
+// printed with the asserts on, each line's writes must end within it. The
+// record is read as the dump reads it, its strings left in the input.
 TEST_P(MessageHeaderTest, SameWithTheChecksOn) {
-  const Record& record = GetParam().record;
-  MessageHeader header;
-  const std::string fixed = packet_builder::EncodeMessageHeader(record);
-  std::memcpy(header.bytes, fixed.data(), kMessageHeaderSize);
-  MessageStrings strings;
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    strings.text[slot] = reinterpret_cast<const unsigned char*>(record.strings[slot].data());
-    strings.length[slot] = static_cast<std::uint8_t>(record.strings[slot].size());
-  }
+  TempDir dir;
+  const std::string path = dir.Write("m", packet_builder::EncodeRecord(GetParam().record));
   test_support::CapturedOutput captured;
-  PrintMessageHeader(captured.out(), header, strings);
+  PacketInput input(captured.out());
+  ASSERT_TRUE(input.Open(path.c_str()));
+  MessageHeader header;
+  ASSERT_TRUE(input.ReadBytes(header.bytes, kMessageHeaderSize));
+  const MessageStrings* strings = input.ReadStrings();
+  ASSERT_TRUE(strings);
+  PrintMessageHeader(captured.out(), header, *strings);
+  input.Close();
   // The block ends with its last size line; what follows is the lists'.
   const std::string& expected = GetParam().block;
   const std::size_t end = expected.find('\n', expected.find("   Total size:")) + 1;
