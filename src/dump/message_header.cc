@@ -3,7 +3,7 @@
 
 #include "dump/address.h"
 #include "dump/packet_dump.h"
-#include "output/escape.h"
+#include "dump/string_blocks.h"
 #include "output/short_text.h"
 
 namespace {
@@ -78,8 +78,8 @@ constexpr std::size_t kBlockRoom =
     std::size(kAddressLabels) * LineRoom<ShortText<16>, AddressText>(kAddressLine) +
     LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) +
     std::size(kFlagLines) * LineRoom<ShortText<24>>(kFlagLine) +
-    kStringCount * LineRoom<ShortText<16>, EscapedText>(kStringLine) + LineRoom<>(kSeparator) +
-    LineRoom<>(kSizeLines);
+    kStringCount * LineRoom<ShortText<16>, StringText<FastestStrings>>(kStringLine) +
+    LineRoom<>(kSeparator) + LineRoom<>(kSizeLines);
 static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
 
 }  // namespace
@@ -114,10 +114,10 @@ void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
   std::int32_t stringSize = 0;
 #pragma GCC unroll 6
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    std::int32_t count = 1 + strings.length[slot];
+    const PaddedBytes text = strings.Text(slot);
+    const auto count = static_cast<std::int32_t>(1 + text.size());
     stringSize += count;
-    PrintLine(block, kStringLine, kStringLabels[slot], count,
-              EscapedText{strings.text[slot], strings.length[slot]});
+    PrintLine(block, kStringLine, kStringLabels[slot], count, StringText<FastestStrings>{text});
   }
 
   std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);

@@ -75,10 +75,9 @@ bool PacketDump::DumpNextMessage(bool printText) {
   if (!packet.ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
     return Fail("Can't read message header"_fmt);
   }
-  if (!packet.ReadStrings(&messageStrings)) {
-    return Fail("Error reading message header strings"_fmt);
-  }
-  PrintMessageHeader(output, messageHeader, messageStrings);
+  const MessageStrings* strings = packet.ReadStrings();
+  if (!strings) return Fail("Error reading message header strings"_fmt);
+  PrintMessageHeader(output, messageHeader, *strings);
   if (!DumpAddressList(kSeenBysLabel, LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
       !DumpAddressList(kPathsLabel, LoadLe16(messageHeader.bytes + kPathsOffset))) {
     return Fail("Error reading address list"_fmt);

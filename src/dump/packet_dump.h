@@ -43,7 +43,6 @@ class PacketDump {
   bool failed = false;
   PacketHeader packetHeader;
   MessageHeader messageHeader;
-  MessageStrings messageStrings;
 };
 
 // The blocks of a packet's header and of a record's header, as lines.

@@ -89,19 +89,21 @@ long ReadSome(int fd, unsigned char* buffer, std::size_t count) {
   }
 }
 
-// Takes six strings that follow one another from first on, each after its
-// length byte; gives the bytes they occupy.
-std::size_t LayOutStrings(const unsigned char* first, MessageStrings* strings) {
-  const unsigned char* at = first;
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    strings->length[slot] = *at;
-    strings->text[slot] = at + 1;
-    at += 1 + strings->length[slot];
-  }
-  return static_cast<std::size_t>(at - first);
-}
-
 }  // namespace
+
+std::size_t MessageStrings::LayOut(PaddedBytes bytes) {
+  const unsigned char* const first = bytes.data();
+  std::size_t at = 0;
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    length_[slot] = first[at];
+    text_[slot] = first + at + 1;
+    at += 1 + length_[slot];
+  }
+  // Every byte taken, the length bytes among them, lies before at: each
+  // string is followed by the rest of bytes and their spare bytes.
+  assert(at <= bytes.size());
+  return at;
+}
 
 bool PacketInput::Open(const PathChar* path) {
   handle_ = OpenForReading(path, &fileSize_);
@@ -160,15 +162,15 @@ bool PacketInput::AtEnd() {
   return end_ == start_ && !Fill(1);
 }
 
-bool PacketInput::ReadStrings(MessageStrings* strings) {
+const MessageStrings* PacketInput::ReadStrings() {
   // Where the read-ahead buffer holds as much as six strings can take, as
   // it does all through a packet but its end, they are taken where they
   // are: no refill can come between them.
   if (end_ - start_ >= kMaxRead) {
-    std::size_t taken = LayOutStrings(buffer_.data() + start_, strings);
+    std::size_t taken = strings_.LayOut(buffer_.Bytes(start_, kMaxRead));
     start_ += taken;
     position_ += static_cast<std::int64_t>(taken);
-    return true;
+    return &strings_;
   }
   // Keeps the bytes from where it was made on in the read-ahead buffer,
   // through every refill, for as long as it lives.
@@ -186,8 +188,8 @@ bool PacketInput::ReadStrings(MessageStrings* strings) {
   const Hold hold(*this);
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
     std::optional<PaddedBytes> length = Read(1);
-    if (!length || !Read(*length->data())) return false;
+    if (!length || !Read(*length->data())) return nullptr;
   }
-  LayOutStrings(buffer_.data() + heldStart_, strings);
-  return true;
+  strings_.LayOut(buffer_.Bytes(heldStart_, start_ - heldStart_));
+  return &strings_;
 }

@@ -26,6 +26,27 @@ using PathChar = char;
 enum class InputKind { kRegularFile, kDirectory, kStream };
 InputKind KindOfInput(unsigned mode);
 
+// The six strings of a record, where the read-ahead buffer holds them, each
+// the bytes after its length byte (a string may itself hold zero bytes).
+// Each is PaddedBytes, so that a block may be read from a string's start
+// past its end. Only the input makes them, and they stay valid until its
+// next read.
+class MessageStrings {
+ public:
+  PaddedBytes Text(std::size_t slot) const { return PaddedBytes(text_[slot], length_[slot]); }
+
+ private:
+  friend class PacketInput;
+  MessageStrings() = default;
+  // Takes six strings that follow one another from the first of bytes on,
+  // each after its length byte, and gives the bytes they occupy, their
+  // length bytes included. REQUIRES: they lie within bytes.
+  std::size_t LayOut(PaddedBytes bytes);
+
+  const unsigned char* text_[kStringCount] = {};
+  std::uint8_t length_[kStringCount] = {};
+};
+
 // The open packet file, read through a read-ahead buffer. Every read is of
 // an exact count and adds it to the position, whether or not it succeeds; a
 // read that falls short prints nothing, and what did arrive is gone.
@@ -76,9 +97,9 @@ class PacketInput {
     return bytes.has_value();
   }
   // The six strings of a record, each a length byte and that many bytes,
-  // left where the read-ahead buffer holds them; stops at the first that
-  // falls short.
-  bool ReadStrings(MessageStrings* strings);
+  // left where the read-ahead buffer holds them, valid until the next read;
+  // nothing when one falls short, and the strings after it are not read.
+  const MessageStrings* ReadStrings();
 
  private:
   static constexpr std::size_t kReadAlignment = 64;
@@ -99,6 +120,7 @@ class PacketInput {
   std::size_t heldStart_ = 0;
   bool ended_ = false;  // a read met the end of the input or an error
   bool exactReads_ = false;
+  MessageStrings strings_;  // the last that ReadStrings gave
   // Each read lands on a kReadAlignment boundary, for the system's copy.
   alignas(kReadAlignment) PaddedBuffer<kReadAheadSize> buffer_;
 };

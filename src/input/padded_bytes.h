@@ -8,7 +8,8 @@
 // read too, so that a block copy or a vector load may run past the last
 // byte it needs. The spare bytes are no part of the bytes, and what they
 // hold means nothing. Only a PaddedBuffer, which has them after its own,
-// makes these.
+// makes these, and MessageStrings, of strings that lie within bytes a
+// PaddedBuffer made.
 class PaddedBytes {
  public:
   static constexpr std::size_t kSpare = 128;
@@ -19,6 +20,7 @@ class PaddedBytes {
  private:
   template <std::size_t N>
   friend class PaddedBuffer;
+  friend class MessageStrings;
   PaddedBytes(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
 
   const unsigned char* data_;

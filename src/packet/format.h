@@ -84,17 +84,10 @@ struct MessageHeader {
   unsigned char bytes[kMessageHeaderSize];
 };
 
-// The six strings of the current record, in record order: each string's
-// bytes where they were read, and its length byte beside them, since a
-// string may itself hold zero bytes.
+// The six strings of a record, in record order.
 constexpr std::size_t kStringCount = 6;
 
 enum StringSlot { kReplyTo, kMsgId, kMsgFrom, kMsgTo, kMsgSubj, kEchoArea };
-
-struct MessageStrings {
-  const unsigned char* text[kStringCount];
-  std::uint8_t length[kStringCount];
-};
 
 // Attribute bits of the three attribute bytes F, R and G.
 constexpr std::uint8_t kIsKillSent = 0x01;      // F

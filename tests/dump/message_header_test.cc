@@ -3,13 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "captured_output.h"
 #include "dump/packet_dump.h"
+#include "dump/string_blocks.h"
 #include "golden.h"
 #include "gtest/gtest.h"
+#include "input/padded_bytes.h"
+#include "output/escape.h"
 #include "packet/format.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
@@ -218,6 +222,17 @@ const Case kCases[] = {
          "   EchoArea:  1   ''\n" +
          Summary("14 eh", "57 39h"),
      0},
+    // Strings of a block's length and one byte longer, plain or with a byte
+    // to escape last, and the plain bytes nearest the control bytes.
+    {"StringsAtTheBlockEdge",
+     WithStrings({std::string(32, 'a'), std::string(33, 'b'), std::string(31, 'c') + "\x1f",
+                  std::string(32, 'd') + "\r", " \x7f\x80\xff" + std::string(28, 'e'), "\x1f"}),
+     kAddressesAndDate + kDefaultFlags + "   ReplyTo:   33  '" + std::string(32, 'a') +
+         "'\n   MsgId:     34  '" + std::string(33, 'b') + "'\n   MsgFrom:   33  '" +
+         std::string(31, 'c') + "<31>'\n   MsgTo:     34  '" + std::string(32, 'd') +
+         "<cr>'\n   MsgSubj:   33  ' \x7f\x80\xff" + std::string(28, 'e') +
+         "'\n   EchoArea:  2   '<31>'\n" + Summary("169 a9h", "212 D4h"),
+     0},
     {"EveryValueAtItsLongest", Longest(), LongestBlock(), 1},
     // The block is the header's claims; the lists then fail at once.
     {"LyingCountsAtTheirLimits", WithLyingCounts(),
@@ -242,19 +257,20 @@ TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
 }
 
 // The block is written into one reservation of the most its lines can take:
-// printed with the asserts on, each line's writes must end within it.
+// printed with the asserts on, each line's writes must end within it. The
+// record is read as the dump reads it, its strings left in the input.
 TEST_P(MessageHeaderTest, SameWithTheChecksOn) {
-  const Record& record = GetParam().record;
-  MessageHeader header;
-  const std::string fixed = packet_builder::EncodeMessageHeader(record);
-  std::memcpy(header.bytes, fixed.data(), kMessageHeaderSize);
-  MessageStrings strings;
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    strings.text[slot] = reinterpret_cast<const unsigned char*>(record.strings[slot].data());
-    strings.length[slot] = static_cast<std::uint8_t>(record.strings[slot].size());
-  }
+  TempDir dir;
+  const std::string path = dir.Write("m", packet_builder::EncodeRecord(GetParam().record));
   test_support::CapturedOutput captured;
-  PrintMessageHeader(captured.out(), header, strings);
+  PacketInput input(captured.out());
+  ASSERT_TRUE(input.Open(path.c_str()));
+  MessageHeader header;
+  ASSERT_TRUE(input.ReadBytes(header.bytes, kMessageHeaderSize));
+  const MessageStrings* strings = input.ReadStrings();
+  ASSERT_TRUE(strings);
+  PrintMessageHeader(captured.out(), header, *strings);
+  input.Close();
   // The block ends with its last size line; what follows is the lists'.
   const std::string& expected = GetParam().block;
   const std::size_t end = expected.find('\n', expected.find("   Total size:")) + 1;
@@ -267,6 +283,67 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Block, MessageHeaderTest, testing::ValuesIn(kCases), CaseName);
+
+// A string through one backend's block, or EscapedText where it does not fit.
+template <typename Backend>
+char* WriteThrough(PaddedBytes string, char* out) {
+  return StringText<Backend>{string}.WriteTo(out);
+}
+
+// Every backend shows each string as the plain path, EscapedText, shows it:
+// strings of every length up to past the block and the longest, plain or
+// with a byte to escape first, last or at the block's last byte. Each is
+// at the end of its buffer, so that its block reads the spare bytes after
+// it, which hold control bytes; it is shown into room of exactly the most
+// a string may take, filled with a mark first.
+TEST(StringTextTest, EveryBackendShowsWhatThePlainPathShows) {
+  struct Backend {
+    const char* name;
+    char* (*write)(PaddedBytes, char*);
+  };
+  const Backend kEveryBackend[] = {
+    {"portable", &WriteThrough<PortableStrings>},
+#if defined(__SSE2__)
+    {"SSE2", &WriteThrough<Sse2Strings>},
+#endif
+  };
+  constexpr std::size_t kLongest = 255;
+  std::vector<std::string> strings;
+  const std::string kPlain = " ~\x7f\x80\x9b\xff!az";
+  for (std::size_t length = 0; length <= kStringBlock + 8; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += kPlain[i % kPlain.size()];
+    strings.push_back(plain);
+    for (std::size_t at : {std::size_t{0}, length - 1, kStringBlock - 1}) {
+      if (at >= length) continue;
+      for (char control : {'\0', '\r', '\n', '\x1f'}) {
+        std::string escaped = plain;
+        escaped[at] = control;
+        strings.push_back(escaped);
+      }
+    }
+  }
+  strings.push_back(std::string(kLongest, 'x'));
+  strings.push_back(std::string(kLongest - 1, 'x') + "\x1f");
+  auto buffer = std::make_unique<PaddedBuffer<kLongest>>();
+  std::memset(buffer->data() + kLongest, '\r', PaddedBytes::kSpare);
+  const std::unique_ptr<char[]> expected(new char[EscapedText::kMaxLength]);
+  const std::unique_ptr<char[]> shown(new char[EscapedText::kMaxLength]);
+  for (const Backend& backend : kEveryBackend) {
+    for (const std::string& string : strings) {
+      const std::size_t start = kLongest - string.size();
+      std::memcpy(buffer->data() + start, string.data(), string.size());
+      const PaddedBytes bytes = buffer->Bytes(start, string.size());
+      char* expectedEnd =
+          EscapedText{bytes.data(), static_cast<std::uint8_t>(bytes.size())}.WriteTo(
+              expected.get());
+      std::memset(shown.get(), '#', EscapedText::kMaxLength);
+      char* end = backend.write(bytes, shown.get());
+      ASSERT_EQ(std::string(shown.get(), end), std::string(expected.get(), expectedEnd))
+          << backend.name << ", a string of " << string.size() << " bytes";
+    }
+  }
+}
 
 // A full 65535-address list is read and printed in lines of five.
 TEST(AddressListTest, FullListOf65535) {

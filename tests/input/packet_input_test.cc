@@ -116,7 +116,8 @@ std::string EncodeStrings(const std::vector<std::string>& strings) {
 std::vector<std::string> TextsOf(const MessageStrings& strings) {
   std::vector<std::string> texts;
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    texts.emplace_back(reinterpret_cast<const char*>(strings.text[slot]), strings.length[slot]);
+    const PaddedBytes text = strings.Text(slot);
+    texts.emplace_back(reinterpret_cast<const char*>(text.data()), text.size());
   }
   return texts;
 }
@@ -126,11 +127,11 @@ TEST_F(ReadTest, ReadStringsAccounting) {
                                              "", std::string(1, '\0')};
   // Then a record cut short in its fourth string, which wants 5 bytes.
   Open(EncodeStrings(kStrings) + EncodeStrings({"p", "q", "r"}) + "\5ab");
-  MessageStrings strings{};
-  EXPECT_TRUE(input_.ReadStrings(&strings));
-  EXPECT_EQ(TextsOf(strings), kStrings);
+  const MessageStrings* strings = input_.ReadStrings();
+  ASSERT_TRUE(strings);
+  EXPECT_EQ(TextsOf(*strings), kStrings);
   EXPECT_EQ(input_.position(), 6 + 3 + 255 + 1 + 1);
-  EXPECT_FALSE(input_.ReadStrings(&strings));
+  EXPECT_FALSE(input_.ReadStrings());
   EXPECT_EQ(input_.position(), 266 + 3 * 2 + 1 + 5);
 }
 
@@ -154,9 +155,9 @@ TEST_F(ReadTest, ReadStringsAcrossTheReadAheadEdge) {
   Open(bytes);
   std::int64_t position = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    MessageStrings strings{};
-    ASSERT_TRUE(input_.ReadStrings(&strings)) << i;
-    ASSERT_EQ(TextsOf(strings), records[i]) << i;
+    const MessageStrings* strings = input_.ReadStrings();
+    ASSERT_TRUE(strings) << i;
+    ASSERT_EQ(TextsOf(*strings), records[i]) << i;
     position += static_cast<std::int64_t>(EncodeStrings(records[i]).size());
     ASSERT_EQ(input_.position(), position) << i;
   }

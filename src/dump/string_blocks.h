@@ -1,0 +1,83 @@
+#ifndef TARNWICK_DUMP_STRING_BLOCKS_H_
+#define TARNWICK_DUMP_STRING_BLOCKS_H_
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "input/padded_bytes.h"
+#include "output/escape.h"
+
+// A string of a record that is at most this long, as most are, is tested
+// and copied as one block of this many bytes from its start, whatever its
+// length: the bytes read past it are the spare bytes of its PaddedBytes,
+// and those stored past it lie in the room of its field, which the rest of
+// the line writes over.
+constexpr std::size_t kStringBlock = 32;
+static_assert(kStringBlock <= PaddedBytes::kSpare,
+              "a string's block is read within its spare bytes");
+static_assert(kStringBlock <= EscapedText::kMaxLength,
+              "a string's block is stored within its room");
+
+// The copy and the test of a string's block, a backend for each kind of
+// processor: CopyBlock copies the kStringBlock bytes at from to to, and
+// gives their marks, one bit a byte, set where the byte is below 0x20.
+struct PortableStrings {
+  static std::uint32_t CopyBlock(const unsigned char* from, char* to) {
+    std::memcpy(to, from, kStringBlock);
+    std::uint32_t control = 0;
+    for (std::size_t i = 0; i < kStringBlock; ++i) control |= std::uint32_t{from[i] < 0x20} << i;
+    return control;
+  }
+};
+
+#if defined(__SSE2__)
+// The block in two loads, wherever the compiler may use SSE2.
+struct Sse2Strings {
+  static std::uint32_t CopyBlock(const unsigned char* from, char* to) {
+    static_assert(kStringBlock == 2 * sizeof(__m128i), "two loads take the block");
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
+    // Plus 0x60, saturated at 0xFF, a byte has its top bit set where it is
+    // 0x20 or more.
+    const __m128i toTopBit = _mm_set1_epi8(0x60);
+    auto notLow = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(low, toTopBit)));
+    auto notHigh = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(high, toTopBit)));
+    return ~(notLow | notHigh << 16);
+  }
+};
+using FastestStrings = Sse2Strings;
+#else
+using FastestStrings = PortableStrings;
+#endif
+
+// A string of a record in its visible form, as the text of a %s, as
+// EscapedText shows it: its block is copied, and it stands where the
+// string fits the block and has no byte to escape; else EscapedText writes
+// over it. REQUIRES: the string is at most 255 bytes long.
+template <typename Backend>
+struct StringText {
+  PaddedBytes bytes;
+
+  static constexpr std::size_t kMaxLength = EscapedText::kMaxLength;
+  char* WriteTo(char* out) const {
+    const unsigned char* const in = bytes.data();
+    const std::size_t length = bytes.size();
+    assert(length <= std::numeric_limits<std::uint8_t>::max());
+    const std::uint32_t control = Backend::CopyBlock(in, out);
+    if (length <= kStringBlock && (control & ((std::uint64_t{1} << length) - 1)) == 0) [[likely]] {
+      return out + length;
+    }
+    return EscapedText{in, static_cast<std::uint8_t>(length)}.WriteTo(out);
+  }
+};
+
+#endif  // TARNWICK_DUMP_STRING_BLOCKS_H_
