@@ -1,6 +1,7 @@
 #include "dump/packet_dump.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "dump/address.h"
@@ -25,6 +26,50 @@ struct AddressGroup {
     return out;
   }
 };
+
+constexpr auto kListLabel = "\n%s:"_fmt;
+constexpr auto kAddressLine = "  %s"_fmt;
+constexpr std::size_t kLabelRoom = LineRoom<ShortText<8>>(kListLabel);
+constexpr std::size_t kAddressLineRoom = LineRoom<AddressGroup>(kAddressLine);
+
+// A list of up to this many addresses is written into one reservation, its
+// label's line and all its lines of addresses, where the read-ahead buffer
+// holds the whole list.
+constexpr std::uint32_t kMostInOneRoom =
+    kAddressesPerLine * ((OutputBuffer::kMaxRoom - kLabelRoom) / kAddressLineRoom);
+
+// The room of a list of count addresses in one reservation, each of its
+// lines taking a whole line's room.
+constexpr std::size_t ListRoom(std::uint32_t count) {
+  return kLabelRoom + (count + kAddressesPerLine - 1) / kAddressesPerLine * kAddressLineRoom;
+}
+static_assert(ListRoom(kMostInOneRoom) <= OutputBuffer::kMaxRoom);
+static_assert(ListRoom(kMostInOneRoom + 1) > OutputBuffer::kMaxRoom);
+
+// The lines of a list of count addresses at bytes, as kAddressLine prints
+// them five by five: the whole lines with no test between their addresses,
+// then the last line of fewer.
+char* WriteAddressLines(char* out, const unsigned char* bytes, std::uint32_t count) {
+  constexpr std::size_t kLineBytes = kAddressesPerLine * kNetAddressSize;
+  const unsigned char* wholeEnd = bytes + count / kAddressesPerLine * kLineBytes;
+  for (; bytes != wholeEnd; bytes += kLineBytes) {
+    std::memset(out, ' ', 2);
+    out += 2;
+#pragma GCC unroll 5
+    for (std::uint32_t i = 0; i < kAddressesPerLine; ++i) {
+      *out++ = ' ';
+      out = AddressAt(bytes + i * kNetAddressSize).WriteTo(out);
+    }
+    *out++ = '\n';
+  }
+  std::uint32_t rest = count % kAddressesPerLine;
+  if (rest > 0) {
+    std::memset(out, ' ', 2);
+    out = AddressGroup{bytes, rest}.WriteTo(out + 2);
+    *out++ = '\n';
+  }
+  return out;
+}
 
 static_assert(kTextChunkSize <= PacketInput::kMaxRead);
 
@@ -89,14 +134,25 @@ bool PacketDump::DumpAddressList(const ShortText<8>& label, std::uint16_t count)
   if (count == 0) return true;
   PacketInput& packet = input;
   OutputBuffer& output = out;
-  PrintLine(output, "\n%s:"_fmt, label);
+  if (count <= kMostInOneRoom) {
+    if (std::optional<PaddedBytes> bytes = packet.ReadHeld(count * kNetAddressSize)) {
+      LineWriter lines = output.Reserve(ListRoom(count));
+      PrintLine(lines, kListLabel, label);
+      lines.Write(
+          [&bytes, count](char* at) { return WriteAddressLines(at, bytes->data(), count); });
+      return true;
+    }
+  }
+  // A longer list, or one that the read-ahead buffer does not hold whole,
+  // is read and printed a line at a time.
+  PrintLine(output, kListLabel, label);
   std::uint32_t left = count;
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
     // A line is printed only when all of its addresses were read.
     std::optional<PaddedBytes> bytes = packet.Read(group * kNetAddressSize);
     if (!bytes) return false;
-    PrintLine(output, "  %s"_fmt, AddressGroup{bytes->data(), group});
+    PrintLine(output, kAddressLine, AddressGroup{bytes->data(), group});
     left -= group;
   }
   return true;

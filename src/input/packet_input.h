@@ -90,6 +90,15 @@ class PacketInput {
     start_ += count;
     return buffer_.Bytes(start_ - count, count);
   }
+  // The same bytes where the read-ahead buffer holds all of them already,
+  // of any count; nothing, and nothing read, where a refill would have to
+  // come first.
+  std::optional<PaddedBytes> ReadHeld(std::size_t count) {
+    if (end_ - start_ < count) return std::nullopt;
+    position_ += static_cast<std::int64_t>(count);
+    start_ += count;
+    return buffer_.Bytes(start_ - count, count);
+  }
   // The same bytes copied into buffer.
   bool ReadBytes(void* buffer, std::size_t count) {
     std::optional<PaddedBytes> bytes = Read(count);

@@ -21,12 +21,14 @@ struct AddressText {
   static constexpr std::size_t kMaxLength = 4 * kPartDigits + 3;
   // A part's store ends no further than its longest digits would, so that
   // the text's stores stay within kMaxLength bytes, however short its parts.
+  // The zone and the net are written with the separators after them; the
+  // net's store begins at most kPartDigits + 1 bytes in.
   static_assert(kShortStore <= kPartDigits, "a part stores past where its longest would end");
+  static_assert(kPartDigits + 1 + kSeparatedStore <= kMaxLength,
+                "the net's store ends past the longest text");
   char* WriteTo(char* out) const {
-    out = WriteDecimal(out, zone);
-    *out++ = ':';
-    out = WriteDecimal(out, net);
-    *out++ = '/';
+    out = WriteDecimalThen<':'>(out, zone);
+    out = WriteDecimalThen<'/'>(out, net);
     out = WriteDecimal(out, node);
     if (point != 0) {
       *out++ = '.';

@@ -114,4 +114,52 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
   return out + entry.count;
 }
 
+// A value below 10000 and a separator after it are written by one store of
+// this many bytes: the text first, then bytes past its end.
+inline constexpr std::size_t kSeparatedStore = 8;
+
+namespace decimal_detail {
+
+// The digits of each value below 10000, then Separator, then zero bytes;
+// the last byte is how many of them are the text.
+struct SeparatedDigits {
+  char text[kSeparatedStore - 1];
+  std::uint8_t length;
+};
+template <char Separator>
+inline constexpr auto kSeparatedDigits = [] {
+  struct {
+    SeparatedDigits entries[10000] = {};
+  } table;
+  for (std::uint32_t v = 0; v < 10000; ++v) {
+    const ShortDigits& digits = kShortDigits.entries[v];
+    SeparatedDigits& entry = table.entries[v];
+    for (std::uint32_t i = 0; i < digits.count; ++i) entry.text[i] = digits.digits[i];
+    entry.text[digits.count] = Separator;
+    entry.length = static_cast<std::uint8_t>(digits.count + 1);
+  }
+  return table;
+}();
+static_assert(sizeof(SeparatedDigits) == kSeparatedStore);
+
+}  // namespace decimal_detail
+
+// Writes value in as many digits as it has, then Separator, and returns
+// their end. A value below 10000 takes one store of its table entry, the
+// separator in it.
+// REQUIRES: out holds DecimalDigits(value) + 1 bytes, and kSeparatedStore
+// if more.
+template <char Separator>
+inline char* WriteDecimalThen(char* out, std::uint32_t value) {
+  if (value >= 10000) [[unlikely]] {
+    out = WriteDecimal(out, value);
+    *out++ = Separator;
+    return out;
+  }
+  const decimal_detail::SeparatedDigits& entry =
+      decimal_detail::kSeparatedDigits<Separator>.entries[value];
+  std::memcpy(out, &entry, kSeparatedStore);
+  return out + entry.length;
+}
+
 #endif  // TARNWICK_OUTPUT_DECIMAL_H_
