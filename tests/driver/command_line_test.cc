@@ -326,6 +326,44 @@ std::string ReadOutput(int fd, std::size_t want) {
   return out;
 }
 
+// A run on standard input as a pipe whose writer sends first, waits until
+// the first `shown` bytes of the output have arrived, then sends last (if
+// any) and closes the pipe: the output before and after that point.
+struct WaitingWriterRun {
+  std::string before;
+  std::string after;
+  int status;
+};
+WaitingWriterRun RunWithAWaitingWriter(const std::vector<std::string>& args,
+                                       const std::string& first, const std::string& last,
+                                       std::size_t shown) {
+  std::promise<void> arrived;
+  std::thread writer;
+  WaitingWriterRun run;
+  RunOptions options;
+  options.timeoutSeconds = 10;  // a dump that waits for the writer is killed
+  options.feedStdin = [&](int fd) {
+    writer = std::thread([&, fd] {
+      bool whole = write(fd, first.data(), first.size()) == static_cast<ssize_t>(first.size());
+      arrived.get_future().wait();
+      if (whole && !last.empty()) {
+        whole = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+      }
+      close(fd);
+      EXPECT_TRUE(whole);
+    });
+  };
+  options.readStdout = [&](int fd) {
+    run.before = ReadOutput(fd, shown);
+    arrived.set_value();
+    run.after = ReadOutput(fd, static_cast<std::size_t>(-1));
+    close(fd);
+  };
+  run.status = RunTarnwick(args, options).status;
+  writer.join();
+  return run;
+}
+
 // The writer stops after the first record until the dump of that record has
 // arrived: what was read is shown while the program waits for more.
 TEST(PipeTest, OutputComesWhileTheInputWaits) {
@@ -334,33 +372,11 @@ TEST(PipeTest, OutputComesWhileTheInputWaits) {
   const std::string kFirstDump = kBanner + Reading("/dev/stdin") + kHeaderBlock +
                                  MessageAt("126 7Eh") + kRecordBlock + kRecordLists + kRecordText;
   const std::string kRestDump = MessageAt("266 10Ah") + kRecordBlock + kRecordLists + kRecordText;
-  std::promise<void> firstShown;
-  std::thread writer;
-  std::string before;
-  std::string after;
-  RunOptions options;
-  options.timeoutSeconds = 10;  // a dump that waits for the writer is killed
-  options.feedStdin = [&](int fd) {
-    writer = std::thread([&, fd] {
-      bool whole = write(fd, kFirst.data(), kFirst.size()) == static_cast<ssize_t>(kFirst.size());
-      firstShown.get_future().wait();
-      if (whole)
-        whole = write(fd, kRest.data(), kRest.size()) == static_cast<ssize_t>(kRest.size());
-      close(fd);
-      EXPECT_TRUE(whole);
-    });
-  };
-  options.readStdout = [&](int fd) {
-    before = ReadOutput(fd, kFirstDump.size());
-    firstShown.set_value();
-    after = ReadOutput(fd, static_cast<std::size_t>(-1));
-    close(fd);
-  };
-  RunResult result = RunTarnwick({"-t", "/dev/stdin"}, options);
-  writer.join();
-  EXPECT_EQ(before, kFirstDump);
-  EXPECT_EQ(after, kRestDump);
-  EXPECT_EQ(result.status, 0);
+  WaitingWriterRun run =
+      RunWithAWaitingWriter({"-t", "/dev/stdin"}, kFirst, kRest, kFirstDump.size());
+  EXPECT_EQ(run.before, kFirstDump);
+  EXPECT_EQ(run.after, kRestDump);
+  EXPECT_EQ(run.status, 0);
 }
 
 // One stray byte after a piped packet, written only once the last record's
@@ -373,37 +389,12 @@ TEST(PipeTest, AStrayByteOnItsOwnIsNoEnd) {
   const std::string kShown = kBanner + Reading("/dev/stdin") + kHeaderBlock + MessageAt("126 7Eh") +
                              kRecordBlock + kRecordLists;
   for (bool alone : {true, false}) {
-    const std::string first = alone ? kPacket : kPacket + "\x1a";
-    const std::string last = alone ? "\x1a" : "";
-    std::promise<void> shown;
-    std::thread writer;
-    std::string before;
-    std::string after;
-    RunOptions options;
-    options.timeoutSeconds = 10;  // a dump that waits for the writer is killed
-    options.feedStdin = [&](int fd) {
-      writer = std::thread([&, fd] {
-        bool whole = write(fd, first.data(), first.size()) == static_cast<ssize_t>(first.size());
-        shown.get_future().wait();
-        if (whole && !last.empty()) {
-          whole = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
-        }
-        close(fd);
-        EXPECT_TRUE(whole);
-      });
-    };
-    options.readStdout = [&](int fd) {
-      before = ReadOutput(fd, kShown.size());
-      shown.set_value();
-      after = ReadOutput(fd, static_cast<std::size_t>(-1));
-      close(fd);
-    };
-    RunResult result = RunTarnwick({"/dev/stdin"}, options);
-    writer.join();
-    EXPECT_EQ(before, kShown) << (alone ? "alone" : "in the last write");
-    EXPECT_EQ(after, MessageAt("266 10Ah") + "Can't read message header\n")
-        << (alone ? "alone" : "in the last write");
-    EXPECT_EQ(result.status, 1) << (alone ? "alone" : "in the last write");
+    const char* name = alone ? "alone" : "in the last write";
+    WaitingWriterRun run = RunWithAWaitingWriter({"/dev/stdin"}, alone ? kPacket : kPacket + "\x1a",
+                                                 alone ? "\x1a" : "", kShown.size());
+    EXPECT_EQ(run.before, kShown) << name;
+    EXPECT_EQ(run.after, MessageAt("266 10Ah") + "Can't read message header\n") << name;
+    EXPECT_EQ(run.status, 1) << name;
   }
 }
 
