@@ -4,8 +4,6 @@
 
 #include "output/print.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,41 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "captured_output.h"
 #include "gtest/gtest.h"
 #include "output/address_text.h"
 #include "output/escape.h"
 
 namespace {
 
-// Everything that the lines wrote, through a buffer of the program's own.
-class Lines {
- public:
-  Lines() : file_(std::tmpfile()), out_(file_) {}
-  ~Lines() { std::fclose(file_); }
-  Lines(const Lines&) = delete;
-  Lines& operator=(const Lines&) = delete;
-
-  OutputBuffer& out() { return out_; }
-  // How many bytes the buffer has written out so far.
-  std::size_t WrittenOut() const {
-    struct stat info = {};
-    return fstat(fileno(file_), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
-  }
-  std::string Text() {
-    out_.Flush();
-    std::string text;
-    std::rewind(file_);
-    char block[4096];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof(block), file_)) > 0;) {
-      text.append(block, got);
-    }
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-  OutputBuffer out_;
-};
+using Lines = test_support::CapturedOutput;
 
 template <FormatText F, typename... Args>
 std::string Format(::Format<F> format, const Args&... args) {

@@ -5,6 +5,9 @@
 // printed into one: the printers and the renderer, with the tests' copy of
 // the code, whose asserts are on.
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +29,11 @@ class CapturedOutput {
   ~CapturedOutput() { std::fclose(file_); }
 
   OutputBuffer& out() { return *out_; }
+  // How many bytes the buffer has written out so far.
+  std::size_t WrittenOut() const {
+    struct stat info = {};
+    return fstat(fileno(file_), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  }
   // Everything written so far, once the buffer is flushed.
   std::string Text() {
     if (!out_->FinishedCleanly()) throw std::runtime_error("the output was lost");
