@@ -71,7 +71,7 @@ class TextRenderer {
   // run, and store past it, by up to kRunBlock bytes.
   static void CopyRun(char* to, const unsigned char* from, [[maybe_unused]] std::size_t count) {
     assert(count <= kRunBlock);
-    std::memcpy(to, from, kRunBlock);
+    Backend::template CopyBlock<kRunBlock>(to, from);
   }
 
   const unsigned char* const chunk;
