@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -30,9 +31,9 @@ struct TextMarks {
   std::uint64_t control[kWords + 1];  // and a clear word after the end mark's
 };
 
-// The kernels that mark a chunk and search for a space, a backend for each
-// kind of processor. Mark64 reads a whole group, FirstSpace a whole block,
-// past the last byte they are asked about.
+// The kernels that mark a chunk, search for a space and copy a block of
+// bytes, a backend for each kind of processor. Mark64 reads a whole group,
+// FirstSpace a whole block, past the last byte they are asked about.
 struct PortableText {
   // The marks of kMarkGroup bytes, one bit a byte.
   static std::uint64_t Mark64(const unsigned char* bytes) {
@@ -47,6 +48,11 @@ struct PortableText {
     std::size_t at = 0;
     while (at < count && bytes[at] != ' ') ++at;
     return at;
+  }
+  // Copies N bytes at once.
+  template <std::size_t N>
+  static void CopyBlock(char* to, const unsigned char* from) {
+    std::memcpy(to, from, N);
   }
 };
 
@@ -73,6 +79,10 @@ struct Sse2Text {
     // The bit at count stands for "no space": it is clear in spaces, whose
     // bits past the block are clear too.
     return static_cast<std::size_t>(std::countr_zero(spaces | 1u << count));
+  }
+  template <std::size_t N>
+  static void CopyBlock(char* to, const unsigned char* from) {
+    std::memcpy(to, from, N);
   }
 };
 using FastestText = Sse2Text;

@@ -22,13 +22,19 @@ constexpr std::size_t kHardBreak = 85;
 // 8-byte words.
 constexpr std::size_t RunBlock(std::size_t hard) { return (hard + 1 + 7) / 8 * 8; }
 
+// The rest of a line that the shortcut breaks before a CR, which starts
+// the next line: at most this many bytes, copied as one block.
+constexpr std::size_t kRestBlock = 16;
+
 // Whether the renderer's fast paths hold for a pair of break columns: the
 // soft break comes first; the bytes from the one past it to the hard break,
-// where a space ends a line, fit one space test; and the shortcut's space
-// test, from the byte past the soft break, reads no further than a run's
-// block from the line's start.
+// where a space ends a line, fit one space test; the shortcut's space test,
+// from the byte past the soft break, reads no further than a run's block
+// from the line's start; and a rest that the shortcut breaks off, starting
+// a line, holds no space past the soft break.
 constexpr bool BreaksFitFastPaths(std::size_t soft, std::size_t hard) {
-  return soft < hard && hard - soft + 1 <= kSpaceBlock && soft + kSpaceBlock <= RunBlock(hard);
+  return soft < hard && hard - soft + 1 <= kSpaceBlock && soft + kSpaceBlock <= RunBlock(hard) &&
+         kRestBlock <= soft;
 }
 static_assert(BreaksFitFastPaths(kSoftBreak, kHardBreak));
 
@@ -36,12 +42,12 @@ static_assert(BreaksFitFastPaths(kSoftBreak, kHardBreak));
 // to the one past the hard break, copied as one block.
 constexpr std::size_t kRunBlock = RunBlock(kHardBreak);
 // How far past a chunk's last byte a rendering may read: a run's block (the
-// shortcut's space test reads within it), the marks' last group or a space
-// test.
-constexpr std::size_t kTextReadPast = std::max({kRunBlock, kMarkGroup, kSpaceBlock});
+// shortcut's space test reads within it), a rest's block, the marks' last
+// group or a space test.
+constexpr std::size_t kTextReadPast = std::max({kRunBlock, kRestBlock, kMarkGroup, kSpaceBlock});
 static_assert(kTextReadPast <= PaddedBytes::kSpare, "a rendering reads past the chunk's padding");
-// How far past the lines a run's block may store.
-constexpr std::size_t kTextWritePast = kRunBlock;
+// How far past the lines a run's block or a rest's block may store.
+constexpr std::size_t kTextWritePast = std::max(kRunBlock, kRestBlock);
 // The room of a chunk's lines: each byte shows as at most four characters
 // and ends at most one line.
 constexpr std::size_t kTextRoom = (kEscapeLength + 1) * kTextChunkSize;
@@ -63,7 +69,9 @@ class TextRenderer {
   TextRenderer(PaddedBytes text, const TextMarks& marks)
       : chunk(text.data()), length(text.size()), marksLeft(marks), mark(marksLeft.Take()) {}
 
-  // Each takes the line from fill on, and tells whether it ended it.
+  // Each takes the line from fill on, and tells whether it ended it. The
+  // shortcut may end two lines at once, fill then counting the characters
+  // of both and the newline between them.
   bool Shortcut(char* line, std::size_t& fill);
   bool RunAndItsByte(char* line, std::size_t& fill);
 
@@ -71,7 +79,7 @@ class TextRenderer {
   // run, and store past it, by up to kRunBlock bytes.
   static void CopyRun(char* to, const unsigned char* from, [[maybe_unused]] std::size_t count) {
     assert(count <= kRunBlock);
-    std::memcpy(to, from, kRunBlock);
+    Backend::template CopyBlock<kRunBlock>(to, from);
   }
 
   const unsigned char* const chunk;
@@ -84,8 +92,9 @@ class TextRenderer {
   std::size_t mark;
 };
 
-// Each line is taken in two steps, again and again until it ends, unless
-// the shortcut takes it at once.
+// Each line is taken by the shortcut at once, or else in two steps again
+// and again until it ends, the shortcut tried after each while the line
+// reaches no further than the soft break.
 template <typename Backend>
 char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   TextMarks marks;
@@ -93,8 +102,10 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   TextRenderer lines(text, marks);
   while (lines.i < lines.length) {
     std::size_t fill = 0;
-    while (!(fill <= kSoftBreak && lines.Shortcut(line, fill)) &&
-           !lines.RunAndItsByte(line, fill)) {
+    if (!lines.Shortcut(line, fill)) {
+      while (!lines.RunAndItsByte(line, fill) &&
+             !(fill <= kSoftBreak && lines.Shortcut(line, fill))) {
+      }
     }
     line[fill] = '\n';
     line += fill + 1;
@@ -103,31 +114,48 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
 }
 
 // Most lines of mail text are the same steps with a known outcome, which
-// the shortcut takes at once: a line of plain bytes broken at its first
-// space past the soft break, or at the hard break, with no control byte
-// right after it; and a line whose run stops at a CR that no LF follows,
-// with no space past the soft break before it, within the hard break. One
+// the shortcut takes at once. Most end at a CR that no LF follows: a line
+// whose run stops at the CR, with no space past the soft break before it,
+// within the hard break; or such a line broken first at its first space
+// past the soft break, or at the hard break, before a rest of a block at
+// most, which the CR then ends as a line of its own. Neighbouring lines
+// often differ in which of the two they are, so that is no branch: one
 // space test over the bytes from the one past the soft break to the hard
-// break tells them apart. REQUIRES: fill is at most kSoftBreak.
+// break, and the mark, give where the line is cut and whether a newline
+// goes there, as values. The shortcut also takes a line of plain bytes
+// broken at that space, or at the hard break, with no control byte right
+// after it. REQUIRES: fill is at most kSoftBreak.
 template <typename Backend>
 [[gnu::always_inline]] inline bool TextRenderer<Backend>::Shortcut(char* line, std::size_t& fill) {
   const std::size_t window = i + kSoftBreak - fill;  // the byte past the soft break
+  const std::size_t hardStop = window + (kHardBreak - kSoftBreak);
+  // The first space from the window on, or else hardStop, the byte past the
+  // hard break: the line breaks after it, where no control byte comes first.
   const std::size_t stop = window + Backend::FirstSpace(chunk + window, kHardBreak - kSoftBreak);
+  if (mark < length && chunk[mark] == kCr && (mark == last || chunk[mark + 1] != kLf) &&
+      mark <= stop + 1 + kRestBlock) {
+    // The line is cut at the CR, or after stop where the CR comes after
+    // that: a space at stop ends the line only where a plain byte follows
+    // it, the hard break whatever follows. Where the line wraps, a newline
+    // goes at the cut, and the rest up to the CR is the next line.
+    const std::size_t cut = std::min(stop + 1, mark);
+    const std::size_t wraps = std::min(stop + 1, hardStop) < mark;  // 0 or 1
+    assert(mark - cut <= kRestBlock);
+    CopyRun(line + fill, chunk + i, cut - i);
+    char* const cutAt = line + fill + (cut - i);
+    *cutAt = '\n';  // where the line is cut at the CR, its escape goes over it
+    std::memcpy(cutAt + wraps, chunk + cut, kRestBlock);
+    std::memcpy(cutAt + wraps + (mark - cut), "<cr>", kEscapeLength);
+    fill += mark - i + wraps + kEscapeLength;
+    i = mark + 1;
+    mark = marksLeft.Take();
+    return true;
+  }
   if (stop + 1 < mark) {
     // A space or the hard break ends the line at stop, before a plain byte.
     CopyRun(line + fill, chunk + i, stop + 1 - i);
     fill += stop + 1 - i;
     i = stop + 1;
-    return true;
-  }
-  const std::size_t hardStop = window + (kHardBreak - kSoftBreak);
-  if (mark <= hardStop && mark < last && chunk[mark] == kCr && chunk[mark + 1] != kLf) {
-    std::size_t run = mark - i;
-    CopyRun(line + fill, chunk + i, run);
-    std::memcpy(line + fill + run, "<cr>", kEscapeLength);
-    fill += run + kEscapeLength;
-    i = mark + 1;
-    mark = marksLeft.Take();
     return true;
   }
   return false;

@@ -21,8 +21,8 @@
 
 namespace {
 
-// The marks of a group, 32 bytes at a time; the search for a space is the
-// SSE2 one, a block being 16 bytes.
+// The marks of a group and the copy of a block, 32 bytes at a time; the
+// search for a space is the SSE2 one, a block being 16 bytes.
 struct Avx2Text : Sse2Text {
   [[gnu::target("avx2")]] static std::uint64_t Mark64(const unsigned char* bytes) {
     static_assert(kMarkGroup == 2 * sizeof(__m256i), "two loads mark a group");
@@ -35,6 +35,21 @@ struct Avx2Text : Sse2Text {
     auto notHigh =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(high, toTopBit)));
     return ~(std::uint64_t{notLow} | std::uint64_t{notHigh} << 32);
+  }
+  // The last 32 bytes are moved last, over the end of the ones before them
+  // where N is no multiple of 32.
+  template <std::size_t N>
+  [[gnu::target("avx2")]] static void CopyBlock(char* to, const unsigned char* from) {
+    constexpr std::size_t kMove = sizeof(__m256i);
+    static_assert(N >= kMove, "a block holds one move at least");
+    for (std::size_t at = 0; at + kMove < N; at += kMove) Move(to + at, from + at);
+    Move(to + N - kMove, from + N - kMove);
+  }
+
+ private:
+  [[gnu::target("avx2")]] static void Move(char* to, const unsigned char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
   }
 };
 

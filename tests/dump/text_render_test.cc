@@ -268,11 +268,13 @@ TEST(TextRenderTest, StartUpChoiceFitsTheProcessor) {
 #endif
 }
 
-// Each renderer against the rules, on the random chunks and on lines that
-// end near the breaks.
+// Each renderer against the rules, on the random chunks, on lines that end
+// near the breaks and on lines that the shortcut breaks before their CR.
 // The lines are built in memory of exactly the room a renderer asks for and
 // the spare room it may store into, so that a store further on is caught by
-// the sanitizer build.
+// the sanitizer build. It is cleared to zero bytes, which no line holds,
+// before each chunk, so that a byte left unwritten is not taken from the
+// chunk before.
 TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
   std::vector<std::string> chunks = RandomChunks();
   // Lines that end at a CR, a space or another control byte near the breaks.
@@ -283,6 +285,23 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
   }
   chunks.push_back(Rep('a', 69) + "\r" + Rep('b', 69) + " \r");
   chunks.push_back(Rep('\r', kTextChunkSize));
+  // Lines broken at a space past the soft break or at the hard break
+  // before a rest that a CR ends: rests up to a block and one longer, the
+  // CR the chunk's last byte, and after an escape, which the shortcut
+  // follows.
+  std::string mixed;
+  for (std::size_t rest = 0; rest <= kRestBlock + 1; ++rest) {
+    const std::string tail = Rep('r', static_cast<int>(rest)) + "\r";
+    for (const std::string& line :
+         {Rep('x', 75) + " " + tail, Rep('x', 70) + " " + tail, Rep('x', 86) + tail,
+          Rep('x', 80) + " " + tail, "\x01" + Rep('x', 66) + " " + tail}) {
+      chunks.push_back(line + "c");
+      chunks.push_back(line);
+    }
+    // Neighbours that end in different ways.
+    mixed += Rep('a', 20) + "\r" + Rep('b', 72) + " " + tail + Rep('c', 90) + tail;
+  }
+  chunks.push_back(mixed.substr(0, kTextChunkSize));
   for (const Backend& backend : kEveryBackend) {
     if (!backend.available) {
       std::printf("not run on this processor: the %s renderer\n", backend.name);
@@ -291,6 +310,7 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
     std::unique_ptr<char[]> lines(new char[kTextRoom + kTextWritePast]);
     for (std::size_t round = 0; round < chunks.size(); ++round) {
       const std::string& chunk = chunks[round];
+      std::fill_n(lines.get(), kTextRoom + kTextWritePast, '\0');
       char* end = backend.renderLines(SparedChunk(chunk).bytes(), lines.get());
       ASSERT_EQ(std::string(lines.get(), end), ReferenceRender(chunk))
           << backend.name << ", chunk " << round;
@@ -300,8 +320,9 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
 
 // The break columns that the fast paths rest on, and pairs that would
 // break them: a soft break after the hard one, more bytes from the soft
-// break to the hard one than one space test takes, and a soft break so far
-// on that the shortcut's space test would read past a run's block.
+// break to the hard one than one space test takes, a soft break so far on
+// that the shortcut's space test would read past a run's block, and one so
+// early that a rest's block could hold a space past it.
 TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
   struct Row {
     std::size_t soft;
@@ -317,6 +338,8 @@ TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
       {70, 86, false},
       {73, 85, false},
       {70, 73, false},
+      {16, 31, true},
+      {15, 30, false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(BreaksFitFastPaths(row.soft, row.hard), row.fits) << row.soft << ", " << row.hard;
