@@ -193,15 +193,49 @@ inline char* PadStoringWidth(char* out, std::size_t pad) {
 }
 
 inline unsigned HexDigits(std::uint64_t value) {
-  return value == 0 ? 1 : static_cast<unsigned>(std::bit_width(value) + 3) / 4;
+  return static_cast<unsigned>(std::bit_width(value | 1) + 3) / 4;
 }
 
-// Writes value in `digits` hexadecimal digits, like WriteDecimal.
+// A hexadecimal number of at most this many digits, as every 32-bit value
+// is, is written by one store of this many bytes, its digits first: one of
+// fewer digits stores past its end.
+inline constexpr unsigned kHexStore = 8;
+static_assert(kHexStore <= MaxLength<std::uint8_t>(),
+              "an integer's hexadecimal store stays within the room of its field");
+
+// The two hexadecimal digits of each byte, the first in the low byte.
+template <bool Upper>
+inline constexpr auto kHexPairs = [] {
+  struct {
+    std::uint16_t pairs[256] = {};
+  } table;
+  const char* set = Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  for (unsigned v = 0; v < 256; ++v) {
+    table.pairs[v] = static_cast<std::uint16_t>(set[v >> 4] | set[v & 0xF] << 8);
+  }
+  return table;
+}();
+
+// Writes value in `digits` hexadecimal digits, like WriteDecimal. Up to
+// kHexStore digits take no step a digit: the four bytes of the value give
+// eight digits by their pairs, and those before the value's go.
+// REQUIRES: out holds `digits` bytes, and kHexStore if more;
+// digits >= HexDigits(value).
 inline char* WriteHex(char* out, std::uint64_t value, unsigned digits, bool upper) {
-  const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  char* end = out + digits;
-  for (char* at = end; at != out; value >>= 4) *--at = set[value & 0xF];
-  return end;
+  assert(digits >= HexDigits(value));
+  if (digits > kHexStore) [[unlikely]] {
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* end = out + digits;
+    for (char* at = end; at != out; value >>= 4) *--at = set[value & 0xF];
+    return end;
+  }
+  const std::uint16_t* pairs = upper ? kHexPairs<true>.pairs : kHexPairs<false>.pairs;
+  // The text of the eight digits, its first byte lowest.
+  std::uint64_t text = 0;
+  for (unsigned i = 0; i < kHexStore / 2; ++i) text = text << 16 | pairs[value >> 8 * i & 0xFF];
+  text >>= 8 * (kHexStore - digits);
+  for (unsigned i = 0; i < kHexStore; ++i) out[i] = static_cast<char>(text >> 8 * i);
+  return out + digits;
 }
 
 // Writes an integer as the field of piece I says. (The field is looked up

@@ -75,6 +75,25 @@ TEST(PrintTest, ZeroPaddedDecimals) {
                    -1234567890123ll));
 }
 
+// Hexadecimal numbers of every count of digits, from the least and the
+// most value of each count and a value with every digit, in both cases,
+// alone, zero-padded and right-justified, as printf prints them.
+TEST(PrintTest, HexadecimalsOfEveryLength) {
+  std::vector<std::uint64_t> values = {0};
+  for (unsigned digits = 1; digits <= 16; ++digits) {
+    values.push_back(std::uint64_t{1} << (4 * (digits - 1)));
+    values.push_back(digits == 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (4 * digits)) - 1);
+    values.push_back(0xFEDCBA9876543210ull >> (4 * (16 - digits)));
+  }
+  for (std::uint64_t value : values) {
+    const auto v = static_cast<unsigned long long>(value);
+    EXPECT_EQ(
+        Format("%lx|%lX|%08lX|%010lx|%12lx|%-9lX|"_fmt, value, value, value, value, value, value),
+        Printf("%llx|%llX|%08llX|%010llx|%12llx|%-9llX|", v, v, v, v, v, v))
+        << v;
+  }
+}
+
 // Widths and flags as printf gives them, for numbers and for every kind of
 // text, those that write themselves included.
 TEST(PrintTest, FieldsOfEveryKind) {
