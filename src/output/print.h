@@ -199,10 +199,14 @@ inline unsigned HexDigits(std::uint64_t value) {
 
 // A hexadecimal number of at most this many digits, as every 32-bit value
 // is, is written by one store of this many bytes, its digits first: one of
-// fewer digits stores past its end.
+// fewer digits stores past its end, within the room of its field where it
+// starts the field, and else, right-justified in a wider field, in the room
+// after the field or the output buffer's spare room.
 inline constexpr unsigned kHexStore = 8;
 static_assert(kHexStore <= MaxLength<std::uint8_t>(),
-              "an integer's hexadecimal store stays within the room of its field");
+              "a hexadecimal store from a field's start stays within the room of its field");
+static_assert(kHexStore <= OutputBuffer::kSpareRoom,
+              "a hexadecimal store at a field's end stays within the spare room");
 
 // The two hexadecimal digits of each byte, the first in the low byte.
 template <bool Upper>
