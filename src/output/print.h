@@ -20,6 +20,7 @@
 
 #include "output/decimal.h"
 #include "output/output_buffer.h"
+#include "output/short_text.h"
 
 // A format: a literal of the program's own, written with the suffix _fmt.
 template <std::size_t N>
@@ -193,15 +194,53 @@ inline char* PadStoringWidth(char* out, std::size_t pad) {
 }
 
 inline unsigned HexDigits(std::uint64_t value) {
-  return value == 0 ? 1 : static_cast<unsigned>(std::bit_width(value) + 3) / 4;
+  return static_cast<unsigned>(std::bit_width(value | 1) + 3) / 4;
 }
 
-// Writes value in `digits` hexadecimal digits, like WriteDecimal.
+// A hexadecimal number of at most this many digits, as every 32-bit value
+// is, is written by one store of this many bytes, its digits first: one of
+// fewer digits stores past its end, within the room of its field where it
+// starts the field, and else, right-justified in a wider field, in the room
+// after the field or the output buffer's spare room.
+inline constexpr unsigned kHexStore = 8;
+static_assert(kHexStore <= MaxLength<std::uint8_t>(),
+              "a hexadecimal store from a field's start stays within the room of its field");
+static_assert(kHexStore <= OutputBuffer::kSpareRoom,
+              "a hexadecimal store at a field's end stays within the spare room");
+
+// The two hexadecimal digits of each byte, the first in the low byte.
+template <bool Upper>
+inline constexpr auto kHexPairs = [] {
+  struct {
+    std::uint16_t pairs[256] = {};
+  } table;
+  const char* set = Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  for (unsigned v = 0; v < 256; ++v) {
+    table.pairs[v] = static_cast<std::uint16_t>(set[v >> 4] | set[v & 0xF] << 8);
+  }
+  return table;
+}();
+
+// Writes value in `digits` hexadecimal digits, like WriteDecimal. Up to
+// kHexStore digits take no step a digit: the four bytes of the value give
+// eight digits by their pairs, and those before the value's go.
+// REQUIRES: out holds `digits` bytes, and kHexStore if more;
+// digits >= HexDigits(value).
 inline char* WriteHex(char* out, std::uint64_t value, unsigned digits, bool upper) {
-  const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  char* end = out + digits;
-  for (char* at = end; at != out; value >>= 4) *--at = set[value & 0xF];
-  return end;
+  assert(digits >= HexDigits(value));
+  if (digits > kHexStore) [[unlikely]] {
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* end = out + digits;
+    for (char* at = end; at != out; value >>= 4) *--at = set[value & 0xF];
+    return end;
+  }
+  const std::uint16_t* pairs = upper ? kHexPairs<true>.pairs : kHexPairs<false>.pairs;
+  // The text of the eight digits, its first byte lowest.
+  std::uint64_t text = 0;
+  for (unsigned i = 0; i < kHexStore / 2; ++i) text = text << 16 | pairs[value >> 8 * i & 0xFF];
+  text >>= 8 * (kHexStore - digits);
+  for (unsigned i = 0; i < kHexStore; ++i) out[i] = static_cast<char>(text >> 8 * i);
+  return out + digits;
 }
 
 // Writes an integer as the field of piece I says. (The field is looked up
@@ -349,6 +388,41 @@ constexpr std::size_t LineRoom(Format<F>) {
   return RoomOfPieces<F>(0, mostOfArgument) + 1;
 }
 
+// A line that is the same every time, made while the program is compiled:
+// the format with its %s texts, all of them ShortText, and its newline, as
+// PrintLine writes them. It is written with one copy of all Room bytes, the
+// room that LineRoom gives it.
+template <std::size_t Room>
+struct ConstantLine {
+  char text[Room] = {};
+  std::size_t length = 0;
+};
+
+template <std::size_t Room, FormatText F, std::size_t... N>
+constexpr ConstantLine<Room> MakeConstantLine(Format<F>, const ShortText<N>&... texts) {
+  using namespace print_detail;
+  static_assert(kParsed<F>.valid && kParsed<F>.textCount == kParsed<F>.conversionCount,
+                "MakeConstantLine: a format of %s conversions alone");
+  static_assert(kParsed<F>.conversionCount == sizeof...(N),
+                "MakeConstantLine: the number of texts is not the number of conversions");
+  const std::string_view values[] = {std::string_view(texts.text, texts.length)..., {}};
+  ConstantLine<Room> line;
+  // A line longer than Room stores outside its text, which does not compile.
+  auto put = [&line](char c) { line.text[line.length++] = c; };
+  for (std::size_t i = 0; i < kParsed<F>.pieceCount; ++i) {
+    const Piece& piece = kParsed<F>.pieces[i];
+    for (std::size_t k = 0; k < piece.length; ++k) put(F.text[piece.start + k]);
+    if (piece.field.conversion == 0) continue;
+    const std::string_view value = values[piece.argument];
+    const std::size_t pad = piece.field.width > value.size() ? piece.field.width - value.size() : 0;
+    for (std::size_t k = 0; !piece.field.leftJustify && k < pad; ++k) put(' ');
+    for (char c : value) put(c);
+    for (std::size_t k = 0; piece.field.leftJustify && k < pad; ++k) put(' ');
+  }
+  put('\n');
+  return line;
+}
+
 // Writes one line: the format with its arguments, then a newline.
 template <FormatText F, typename... Args>
 [[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
@@ -366,6 +440,16 @@ template <FormatText F, typename... Args>
                 "Print: a line of a block takes no text of any length");
   print_detail::WriteLine<F>(block, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
                              args...);
+}
+
+// Writes a line that is the same every time into a block's room, which
+// counts Room bytes for it.
+template <std::size_t Room>
+[[gnu::always_inline]] inline void PrintLine(LineWriter& block, const ConstantLine<Room>& line) {
+  block.Write([&line](char* at) {
+    std::memcpy(at, line.text, Room);
+    return at + line.length;
+  });
 }
 
 #endif  // TARNWICK_OUTPUT_PRINT_H_

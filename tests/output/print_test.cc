@@ -17,6 +17,7 @@
 #include "gtest/gtest.h"
 #include "output/address_text.h"
 #include "output/escape.h"
+#include "output/short_text.h"
 
 namespace {
 
@@ -75,6 +76,25 @@ TEST(PrintTest, ZeroPaddedDecimals) {
                    -1234567890123ll));
 }
 
+// Hexadecimal numbers of every count of digits, from the least and the
+// most value of each count and a value with every digit, in both cases,
+// alone, zero-padded and right-justified, as printf prints them.
+TEST(PrintTest, HexadecimalsOfEveryLength) {
+  std::vector<std::uint64_t> values = {0};
+  for (unsigned digits = 1; digits <= 16; ++digits) {
+    values.push_back(std::uint64_t{1} << (4 * (digits - 1)));
+    values.push_back(digits == 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (4 * digits)) - 1);
+    values.push_back(0xFEDCBA9876543210ull >> (4 * (16 - digits)));
+  }
+  for (std::uint64_t value : values) {
+    const auto v = static_cast<unsigned long long>(value);
+    EXPECT_EQ(
+        Format("%lx|%lX|%08lX|%010lx|%12lx|%-9lX|"_fmt, value, value, value, value, value, value),
+        Printf("%llx|%llX|%08llX|%010llx|%12llx|%-9llX|", v, v, v, v, v, v))
+        << v;
+  }
+}
+
 // Widths and flags as printf gives them, for numbers and for every kind of
 // text, those that write themselves included.
 TEST(PrintTest, FieldsOfEveryKind) {
@@ -94,6 +114,33 @@ TEST(PrintTest, FieldsOfEveryKind) {
   EXPECT_EQ(Format("%u %d %d %hd"_fmt, std::uint8_t{255}, std::int8_t{-128}, std::int16_t{-1},
                    std::int8_t{-7}),
             "255 -128 -1 -7\n");
+}
+
+// A line made while the program is compiled is the line that PrintLine
+// writes with the same texts, shorter and longer than their fields.
+TEST(PrintTest, ConstantLinesAsPrinted) {
+  constexpr ShortText<24> kShort = "F.IsKillSent:";
+  constexpr ShortText<24> kLong = "F.IsFileAttached:";
+  constexpr ShortText<24> kEmpty = "";
+  constexpr auto kFlag = "   %-14s 1"_fmt;
+  constexpr auto kFields = "[%5s|%-3s|%s]"_fmt;
+  constexpr std::size_t kFlagRoom = LineRoom<ShortText<24>>(kFlag);
+  constexpr std::size_t kFieldsRoom =
+      LineRoom<ShortText<24>, ShortText<24>, ShortText<24>>(kFields);
+  for (const ShortText<24>& label : {kShort, kLong, kEmpty}) {
+    const std::string printed = Format(kFlag, label);
+    const auto line = MakeConstantLine<kFlagRoom>(kFlag, label);
+    EXPECT_EQ(std::string(line.text, line.length), printed);
+    Lines lines;
+    {
+      LineWriter block = lines.out().Reserve(kFlagRoom);
+      PrintLine(block, line);
+    }
+    EXPECT_EQ(lines.Text(), printed);
+  }
+  constexpr auto kLine = MakeConstantLine<kFieldsRoom>(kFields, kShort, kEmpty, kLong);
+  EXPECT_EQ(std::string(kLine.text, kLine.length), Format(kFields, kShort, kEmpty, kLong));
+  EXPECT_EQ(std::string(kLine.text, kLine.length), "[F.IsKillSent:|   |F.IsFileAttached:]\n");
 }
 
 // The most conversions a format may hold, with no %% to split a piece.
