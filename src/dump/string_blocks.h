@@ -14,16 +14,18 @@
 #include "input/padded_bytes.h"
 #include "output/escape.h"
 
-// A string of a record that is at most this long, as most are, is tested
-// and copied as one block of this many bytes from its start, whatever its
-// length: the bytes read past it are the spare bytes of its PaddedBytes,
-// and those stored past it lie in the room of its field, which the rest of
-// the line writes over.
+// A string of a record is tested and copied as blocks of this many bytes
+// from its start, whatever its length: one block where it is at most this
+// long, as most are, and two where it is at most twice as long, as a
+// subject or a message's id often is. The bytes read past it are the spare
+// bytes of its PaddedBytes, and those stored past it lie in the room of its
+// field, which the rest of the line writes over.
 constexpr std::size_t kStringBlock = 32;
-static_assert(kStringBlock <= PaddedBytes::kSpare,
-              "a string's block is read within its spare bytes");
-static_assert(kStringBlock <= EscapedText::kMaxLength,
-              "a string's block is stored within its room");
+constexpr std::size_t kStringBlocks = 2;
+static_assert(kStringBlocks * kStringBlock <= PaddedBytes::kSpare,
+              "a string's blocks are read within its spare bytes");
+static_assert(kStringBlocks * kStringBlock <= EscapedText::kMaxLength,
+              "a string's blocks are stored within its room");
 
 // The copy and the test of a string's block, a backend for each kind of
 // processor: CopyBlock copies the kStringBlock bytes at from to to, and
@@ -60,9 +62,9 @@ using FastestStrings = PortableStrings;
 #endif
 
 // A string of a record in its visible form, as the text of a %s, as
-// EscapedText shows it: its block is copied, and it stands where the
-// string fits the block and has no byte to escape; else EscapedText writes
-// over it. REQUIRES: the string is at most 255 bytes long.
+// EscapedText shows it: its blocks are copied, and they stand where the
+// string fits them and has no byte to escape; else EscapedText writes over
+// them. REQUIRES: the string is at most 255 bytes long.
 template <typename Backend>
 struct StringText {
   PaddedBytes bytes;
@@ -73,11 +75,19 @@ struct StringText {
     const std::size_t length = bytes.size();
     assert(length <= std::numeric_limits<std::uint8_t>::max());
     const std::uint32_t control = Backend::CopyBlock(in, out);
-    if (length <= kStringBlock && (control & ((std::uint64_t{1} << length) - 1)) == 0) [[likely]] {
-      return out + length;
+    if (length <= kStringBlock) {
+      if ((control & LowBits(length)) == 0) [[likely]] return out + length;
+    } else if (length <= kStringBlocks * kStringBlock) {
+      static_assert(kStringBlocks == 2, "a long string takes the one block after its first");
+      const std::uint32_t more = Backend::CopyBlock(in + kStringBlock, out + kStringBlock);
+      if ((control | (more & LowBits(length - kStringBlock))) == 0) return out + length;
     }
     return EscapedText{in, static_cast<std::uint8_t>(length)}.WriteTo(out);
   }
+
+ private:
+  // The marks of a block's first count bytes. REQUIRES: count <= kStringBlock.
+  static std::uint64_t LowBits(std::size_t count) { return (std::uint64_t{1} << count) - 1; }
 };
 
 #endif  // TARNWICK_DUMP_STRING_BLOCKS_H_

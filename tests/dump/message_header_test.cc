@@ -291,8 +291,8 @@ char* WriteThrough(PaddedBytes string, char* out) {
 }
 
 // Every backend shows each string as the plain path, EscapedText, shows it:
-// strings of every length up to past the block and the longest, plain or
-// with a byte to escape first, last or at the block's last byte. Each is
+// strings of every length up to past the blocks and the longest, plain or
+// with a byte to escape first, last or at either side of a block's edge. Each is
 // at the end of its buffer, so that its block reads the spare bytes after
 // it, which hold control bytes; it is shown into room of exactly the most
 // a string may take, filled with a mark first.
@@ -310,11 +310,12 @@ TEST(StringTextTest, EveryBackendShowsWhatThePlainPathShows) {
   constexpr std::size_t kLongest = 255;
   std::vector<std::string> strings;
   const std::string kPlain = " ~\x7f\x80\x9b\xff!az";
-  for (std::size_t length = 0; length <= kStringBlock + 8; ++length) {
+  for (std::size_t length = 0; length <= kStringBlocks * kStringBlock + 8; ++length) {
     std::string plain;
     for (std::size_t i = 0; i < length; ++i) plain += kPlain[i % kPlain.size()];
     strings.push_back(plain);
-    for (std::size_t at : {std::size_t{0}, length - 1, kStringBlock - 1}) {
+    for (std::size_t at : {std::size_t{0}, length - 1, kStringBlock - 1, kStringBlock,
+                           kStringBlocks * kStringBlock - 1}) {
       if (at >= length) continue;
       for (char control : {'\0', '\r', '\n', '\x1f'}) {
         std::string escaped = plain;
