@@ -76,7 +76,9 @@ struct StringText {
     assert(length <= std::numeric_limits<std::uint8_t>::max());
     const std::uint32_t control = Backend::CopyBlock(in, out);
     if (length <= kStringBlock) {
-      if ((control & LowBits(length)) == 0) [[likely]] return out + length;
+      if ((control & LowBits(length)) == 0) [[likely]] {
+        return out + length;
+      }
     } else if (length <= kStringBlocks * kStringBlock) {
       static_assert(kStringBlocks == 2, "a long string takes the one block after its first");
       const std::uint32_t more = Backend::CopyBlock(in + kStringBlock, out + kStringBlock);
