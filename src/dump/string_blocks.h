@@ -16,15 +16,15 @@
 
 // A string of a record is tested and copied as blocks of this many bytes
 // from its start, whatever its length: one block where it is at most this
-// long, as most are, and two where it is at most twice as long, as a
+// long, as most are, and two where it is at most kTwoBlocks long, as a
 // subject or a message's id often is. The bytes read past it are the spare
 // bytes of its PaddedBytes, and those stored past it lie in the room of its
 // field, which the rest of the line writes over.
 constexpr std::size_t kStringBlock = 32;
-constexpr std::size_t kStringBlocks = 2;
-static_assert(kStringBlocks * kStringBlock <= PaddedBytes::kSpare,
+constexpr std::size_t kTwoBlocks = 2 * kStringBlock;
+static_assert(kTwoBlocks <= PaddedBytes::kSpare,
               "a string's blocks are read within its spare bytes");
-static_assert(kStringBlocks * kStringBlock <= EscapedText::kMaxLength,
+static_assert(kTwoBlocks <= EscapedText::kMaxLength,
               "a string's blocks are stored within its room");
 
 // The copy and the test of a string's block, a backend for each kind of
@@ -79,8 +79,7 @@ struct StringText {
       if ((control & LowBits(length)) == 0) [[likely]] {
         return out + length;
       }
-    } else if (length <= kStringBlocks * kStringBlock) {
-      static_assert(kStringBlocks == 2, "a long string takes the one block after its first");
+    } else if (length <= kTwoBlocks) {
       const std::uint32_t more = Backend::CopyBlock(in + kStringBlock, out + kStringBlock);
       if ((control | (more & LowBits(length - kStringBlock))) == 0) return out + length;
     }

@@ -310,12 +310,12 @@ TEST(StringTextTest, EveryBackendShowsWhatThePlainPathShows) {
   constexpr std::size_t kLongest = 255;
   std::vector<std::string> strings;
   const std::string kPlain = " ~\x7f\x80\x9b\xff!az";
-  for (std::size_t length = 0; length <= kStringBlocks * kStringBlock + 8; ++length) {
+  for (std::size_t length = 0; length <= kTwoBlocks + 8; ++length) {
     std::string plain;
     for (std::size_t i = 0; i < length; ++i) plain += kPlain[i % kPlain.size()];
     strings.push_back(plain);
-    for (std::size_t at : {std::size_t{0}, length - 1, kStringBlock - 1, kStringBlock,
-                           kStringBlocks * kStringBlock - 1}) {
+    for (std::size_t at :
+         {std::size_t{0}, length - 1, kStringBlock - 1, kStringBlock, kTwoBlocks - 1}) {
       if (at >= length) continue;
       for (char control : {'\0', '\r', '\n', '\x1f'}) {
         std::string escaped = plain;
