@@ -112,7 +112,7 @@ TEST(MakePacketsTest, MakesAtLeastTheBytesAskedFor) {
 
 // 64-bit FNV-1a of bytes, going on from hash.
 std::uint64_t Fnv1a(const std::string& bytes, std::uint64_t hash = 0xcbf29ce484222325u) {
-  for (unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001b3u;
+  for (char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3u;
   return hash;
 }
 
@@ -171,7 +171,7 @@ TEST(MakePacketsTest, RefusesATargetThatIsNoRegularFile) {
       std::filesystem::create_symlink("kept.txt", dir + "/" + name);
     };
   };
-  auto manyWith = [](std::function<void(const std::string&)> make) {
+  auto manyWith = [](const std::function<void(const std::string&)>& make) {
     return [make](const std::string& dir) {
       std::filesystem::create_directory(dir + "/out");
       make(dir + "/out");
@@ -258,9 +258,9 @@ TEST(MakePacketsTest, AFailedWriteLeavesTheOldFileUnchanged) {
     const char* shown;  // the target as the tool names it
   };
   const Row rows[] = {
-      {{"bench", "text", "1000000", "keep.pkt"}, "keep.pkt", 64 * 1024, "keep.pkt"},
+      {{"bench", "text", "1000000", "keep.pkt"}, "keep.pkt", 65536, "keep.pkt"},
       // Past a whole block of the tool's buffer, written before the limit.
-      {{"bench", "headers", "1000000", "keep.pkt"}, "keep.pkt", 300 * 1024, "keep.pkt"},
+      {{"bench", "headers", "1000000", "keep.pkt"}, "keep.pkt", 307200, "keep.pkt"},
       {{"examples", "."}, "sample.pkt", 512, "./sample.pkt"},
       {{"seeds", "."}, "three.pkt", 2000, "./three.pkt"},
       {{"bench", "many", "3", "out"}, "out/00000.pkt", 1000, "out/00000.pkt"},
