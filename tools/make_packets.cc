@@ -220,33 +220,14 @@ class NewFile {
     std::string folder = std::filesystem::path(target).parent_path().string();
     if (!folder.empty()) folder += '/';
     static unsigned made = 0;
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < 100 && file_ == nullptr; ++tries) {
       std::string name = folder + ".tarnwick_make_packets-" + std::to_string(ProcessId()) + "-" +
                          std::to_string(made++) + ".tmp";
-#ifdef _WIN32
-      int fd =
-          _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-      int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) break;
-      temporary_ = name;
-#ifdef _WIN32
-      file_ = _fdopen(fd, "wb");
-#else
-      file_ = fdopen(fd, "wb");
-#endif
-      if (file_ != nullptr) return true;
-      int reason = errno;
-#ifdef _WIN32
-      _close(fd);
-#else
-      close(fd);
-#endif
-      errno = reason;
-      break;
+      file_ = CreateNew(name);
+      if (file_ != nullptr) temporary_ = name;
+      if (file_ == nullptr && errno != EEXIST) break;
     }
+    if (file_ != nullptr) return true;
     Fail();
     return false;
   }
@@ -287,6 +268,25 @@ class NewFile {
   }
 
  private:
+  // A file of a name not yet taken, made and opened to write; null, with
+  // errno saying why (EEXIST where the name is taken), when it cannot be.
+  static std::FILE* CreateNew(const std::string& name) {
+#ifdef _WIN32
+    int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    const int reason = errno;
+    if (fd >= 0 && file == nullptr) _close(fd);
+#else
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    const int reason = errno;
+    if (fd >= 0 && file == nullptr) close(fd);
+#endif
+    if (fd >= 0 && file == nullptr) std::remove(name.c_str());
+    errno = reason;
+    return file;
+  }
+
   static long ProcessId() {
 #ifdef _WIN32
     return _getpid();
