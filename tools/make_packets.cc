@@ -14,9 +14,16 @@
 //                                        packets of about 1 to 10 KiB
 //
 // An argument it does not take gets the usage on standard error and exit
-// status 2, and a folder or file it cannot write its reason and status 1,
-// before any file is made. The benchmark's packets come from a fixed seed,
-// so every run and every machine measures the same bytes.
+// status 2, and a folder or file it cannot write its name and reason and
+// status 1, before any file is made: every file's target is checked before
+// the first is written, and one that exists and is not a regular file (a
+// device, a named pipe, a folder, a symbolic link) is refused and left as
+// it was. Each file is written under a temporary name in its target's
+// folder and renamed into place only once it is written whole and closed,
+// so an existing file is replaced only by a whole new one; a write that
+// fails removes the temporary file and leaves the old one unchanged. The
+// benchmark's packets come from a fixed seed, so every run and every
+// machine measures the same bytes.
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +39,18 @@
 #include <vector>
 
 #include "packet_builder.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -134,11 +153,172 @@ std::vector<Record> SampleRecords() {
   return records;
 }
 
-// Says, with the system's reason, why a file cannot be written.
-int CannotWrite(const std::string& path) {
+// Says why a file cannot be written: the system's reason, errno's unless given.
+int CannotWrite(const std::string& path, const char* reason = nullptr) {
   std::fprintf(stderr, "tarnwick_make_packets: cannot write %s: %s\n", path.c_str(),
-               std::strerror(errno));
+               reason != nullptr ? reason : std::strerror(errno));
   return 1;
+}
+
+// True when path may be written: nothing is there yet, or a regular file
+// that a whole new one may replace. Anything else is refused, with the
+// reason, and left as it is.
+bool MayWrite(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::file_status status = fs::symlink_status(path, error);
+  if (status.type() == fs::file_type::not_found) return true;
+  if (error) {
+    CannotWrite(path, error.message().c_str());
+    return false;
+  }
+  const char* what = nullptr;
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return true;
+    case fs::file_type::directory:
+      what = "it is a folder, not a regular file";
+      break;
+    case fs::file_type::symlink:
+      what = "it is a symbolic link, not a regular file";
+      break;
+    case fs::file_type::block:
+      what = "it is a block device, not a regular file";
+      break;
+    case fs::file_type::character:
+      what = "it is a character device, not a regular file";
+      break;
+    case fs::file_type::fifo:
+      what = "it is a named pipe, not a regular file";
+      break;
+    case fs::file_type::socket:
+      what = "it is a socket, not a regular file";
+      break;
+    default:
+      what = "it is not a regular file";
+      break;
+  }
+  CannotWrite(path, what);
+  return false;
+}
+
+// One file the tool writes: made under a temporary name of its own in the
+// target's folder, and renamed over the target only once it is written
+// whole and closed. Until then the target is untouched; a file that is not
+// put in place is removed.
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() { Discard(); }
+
+  // Makes the temporary file for target; false, with the reason said, when
+  // it cannot be made.
+  bool Open(const std::string& target) {
+    target_ = target;
+    std::string folder = std::filesystem::path(target).parent_path().string();
+    if (!folder.empty()) folder += '/';
+    static unsigned made = 0;
+    for (int tries = 0; tries < 100 && file_ == nullptr; ++tries) {
+      std::string name = folder + ".tarnwick_make_packets-" + std::to_string(ProcessId()) + "-" +
+                         std::to_string(made++) + ".tmp";
+      file_ = CreateNew(name);
+      if (file_ != nullptr) temporary_ = name;
+      if (file_ == nullptr && errno != EEXIST) break;
+    }
+    if (file_ != nullptr) return true;
+    Fail();
+    return false;
+  }
+
+  std::FILE* stream() const { return file_; }
+
+  // Writes bytes; false, with the reason said, on a failed write.
+  bool Write(const char* bytes, std::size_t count) {
+    if (std::fwrite(bytes, 1, count, file_) == count) return true;
+    Fail();
+    return false;
+  }
+
+  // Closes the file and renames it over the target; false, with the
+  // reason said and the temporary file removed, when that fails.
+  bool PutInPlace() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) {
+      Fail();
+      return false;
+    }
+#ifdef _WIN32
+    // A rename onto an existing file fails on Windows: the move replaces it.
+    if (MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+      errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+      Fail();
+      return false;
+    }
+#else
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      Fail();
+      return false;
+    }
+#endif
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  // A file of a name not yet taken, made and opened to write; null, with
+  // errno saying why (EEXIST where the name is taken), when it cannot be.
+  static std::FILE* CreateNew(const std::string& name) {
+#ifdef _WIN32
+    int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    const int reason = errno;
+    if (fd >= 0 && file == nullptr) _close(fd);
+#else
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    const int reason = errno;
+    if (fd >= 0 && file == nullptr) close(fd);
+#endif
+    if (fd >= 0 && file == nullptr) std::remove(name.c_str());
+    errno = reason;
+    return file;
+  }
+
+  static long ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<long>(getpid());
+#endif
+  }
+
+  // Says why the target cannot be written, with errno's reason, and
+  // removes the temporary file.
+  void Fail() {
+    CannotWrite(target_);
+    Discard();
+  }
+
+  void Discard() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  std::string target_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+};
+
+// Writes bytes as the file at path, whole or not at all; false, with the
+// reason said, on failure.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  NewFile file;
+  return file.Open(path) && file.Write(bytes.data(), bytes.size()) && file.PutInPlace();
 }
 
 // True when dir is a folder; otherwise says why it cannot be written into.
@@ -158,10 +338,8 @@ int MakeExamples(const std::string& dir) {
   header.productName = "mkpkt example";
   if (!IsFolder(dir)) return 1;
   std::string path = dir + "/sample.pkt";
-  if (!packet_builder::WriteFile(path, EncodePacket(header, SampleRecords()))) {
-    return CannotWrite(path);
-  }
-  return 0;
+  if (!MayWrite(path)) return 1;
+  return WriteWhole(path, EncodePacket(header, SampleRecords())) ? 0 : 1;
 }
 
 // Valid packets of several records, and the cut short, lying and damaged
@@ -209,8 +387,10 @@ int MakeSeeds(const std::string& dir) {
 
   if (!IsFolder(dir)) return 1;
   for (const auto& seed : seeds) {
-    std::string path = dir + "/" + seed.first + ".pkt";
-    if (!packet_builder::WriteFile(path, seed.second)) return CannotWrite(path);
+    if (!MayWrite(dir + "/" + seed.first + ".pkt")) return 1;
+  }
+  for (const auto& seed : seeds) {
+    if (!WriteWhole(dir + "/" + seed.first + ".pkt", seed.second)) return 1;
   }
   return 0;
 }
@@ -760,39 +940,43 @@ Record BenchRecord(const std::string& kind, Random& random) {
   return MailRecord(random, textBytes, seenBys, paths);
 }
 
-// Writes a packet of records until it holds at least bytes; a packet that
-// cannot be written whole is removed.
+// Writes a packet of records until it holds at least bytes.
 int MakeBenchPacket(const std::string& kind, unsigned long long bytes, const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!IsFolder(folder.empty() ? "." : folder.string())) return 1;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return CannotWrite(path);
+  if (!MayWrite(path)) return 1;
+  NewFile file;
+  if (!file.Open(path)) return 1;
   // Written in large blocks, as tarnwick writes the output that the bench
   // reads with cat: the page cache then holds both files alike, and a
   // file written 4 KiB at a time was measured a quarter slower to read.
   static char buffer[256 * 1024];
-  std::setvbuf(file, buffer, _IOFBF, sizeof(buffer));
+  std::setvbuf(file.stream(), buffer, _IOFBF, sizeof(buffer));
   Random random;
   std::string chunk = packet_builder::EncodeHeader(Header());
   unsigned long long written = 0;
-  bool ok = true;
-  while (ok && written + chunk.size() < bytes) {
+  while (written + chunk.size() < bytes) {
     Record record = BenchRecord(kind, random);
     std::string encoded = packet_builder::EncodeRecord(record);
-    ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    if (!file.Write(chunk.data(), chunk.size())) return 1;
     written += chunk.size();
     chunk = encoded;
   }
-  ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) return 0;
-  CannotWrite(path);
-  std::remove(path.c_str());
-  return 1;
+  return file.Write(chunk.data(), chunk.size()) && file.PutInPlace() ? 0 : 1;
+}
+
+// The name of the packet numbered i of bench many, in dir.
+std::string ManyName(const std::string& dir, unsigned long long i) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "/%05llu.pkt", i);
+  return dir + name;
 }
 
 int MakeManyPackets(unsigned long long count, const std::string& dir) {
   if (!IsFolder(dir)) return 1;
+  for (unsigned long long i = 0; i < count; ++i) {
+    if (!MayWrite(ManyName(dir, i))) return 1;
+  }
   Random random;
   for (unsigned long long i = 0; i < count; ++i) {
     std::size_t target = random.Between(1024, 8192);
@@ -802,9 +986,7 @@ int MakeManyPackets(unsigned long long count, const std::string& dir) {
       records.push_back(MailRecord(random, random.Between(300, 2500), 10, 2));
       packet = EncodePacket(Header(), records);
     } while (packet.size() < target - 600);
-    char name[32];
-    std::snprintf(name, sizeof(name), "/%05llu.pkt", i);
-    if (!packet_builder::WriteFile(dir + name, packet)) return CannotWrite(dir + name);
+    if (!WriteWhole(ManyName(dir, i), packet)) return 1;
   }
   return 0;
 }

@@ -33,6 +33,7 @@ using test_support::kRecordBlock;
 using test_support::kRecordLists;
 using test_support::kRecordText;
 using test_support::MessageAt;
+using test_support::ReadFile;
 using test_support::Reading;
 using test_support::RunOptions;
 using test_support::RunResult;
@@ -127,6 +128,12 @@ const Case kCases[] = {
       "2J\xc2\x85.pkt"},
      "\nCan't open file <01><31> <127>\xc3\xa9<27>[2J<nl><cr><09><194><155>2J<194><133>.pkt\n\n",
      1},
+    // U+0800 to U+0FFF take the lead byte E0 and two more; the last may be
+    // 80 to 9F, as in U+0915, and belongs to the character.
+    {"ThreeByteCharacterFromE0InAName",
+     {"\xe0\xa4\x95 \xe0\xa0\x80.pkt"},
+     "\nCan't open file \xe0\xa4\x95 \xe0\xa0\x80.pkt\n\n",
+     1},
     {"ControlBytesInAnUnknownSwitch",
      {"-\x1b[31mred", "-\n",
       "-\x7f\xc2\x9b"
@@ -203,7 +210,41 @@ TEST(LongNameTest, WrittenWholeAndEscaped) {
   EXPECT_EQ(result.status, 1);
 }
 
+// Why path is not the full device, a character device that refuses every
+// write with ENOSPC; empty where it is. The tests whose output is the full
+// device check it first: where it is missing, as where a tool has removed
+// it and a shell's redirection has made a plain file in its place, their
+// output would not be lost.
+std::string NotTheFullDevice(const std::string& path) {
+  struct stat info = {};
+  if (stat(path.c_str(), &info) != 0) return path + " is not there: " + std::strerror(errno);
+  if (!S_ISCHR(info.st_mode)) return path + " is not the full device: it is no character device";
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return path + " cannot be opened for writing: " + std::strerror(errno);
+  const char byte = 'x';
+  const ssize_t written = write(fd, &byte, 1);
+  const int error = errno;
+  close(fd);
+  if (written >= 0 || error != ENOSPC) {
+    return path + " is not the full device: a write was not refused with ENOSPC";
+  }
+  return "";
+}
+
+TEST(FullDeviceTest, TellsTheFullDeviceFromOthers) {
+  TempDir dir;
+  const std::string plain = dir.Write("full", "");
+  EXPECT_EQ(NotTheFullDevice("/dev/full"), "");
+  EXPECT_EQ(NotTheFullDevice(plain), plain + " is not the full device: it is no character device");
+  EXPECT_EQ(NotTheFullDevice("/dev/null"),
+            "/dev/null is not the full device: a write was not refused with ENOSPC");
+  EXPECT_EQ(NotTheFullDevice(dir.path() + "/none"),
+            dir.path() + "/none is not there: No such file or directory");
+  EXPECT_EQ(ReadFile(plain), "");
+}
+
 TEST(OutputTest, UnwritableOutputFailsTheRun) {
+  ASSERT_EQ(NotTheFullDevice("/dev/full"), "");
   TempDir dir;
   dir.Write("a.pkt", EncodePacket(Header(), {Record()}));
   RunOptions options;
@@ -457,6 +498,7 @@ TEST(PipeTest, OutputArrivesBeforeTheNextPathOpens) {
 // in which 300 bytes wait, which keeps them all, nor one that never gets a
 // writer, whose open would wait for ever.
 TEST(PipeTest, LostOutputLeavesTheNextPathAlone) {
+  ASSERT_EQ(NotTheFullDevice("/dev/full"), "");
   const std::string kWaiting = EncodePacket(Header(), {Record()}) + std::string(34, 'w');
   for (bool bytesWait : {true, false}) {
     TempDir dir;
@@ -511,6 +553,7 @@ TEST(PipeTest, OutputLostBeforeAnOpenOpensNothing) {
       {"closed, named pipe with a packet", true, Input::kFifoWithAPacket, {"-x", "f.pkt"}},
       {"closed, held standard input", true, Input::kHeldStdin, {"/dev/stdin"}},
   };
+  ASSERT_EQ(NotTheFullDevice("/dev/full"), "");
   const std::string kPacket = EncodePacket(Header(), {Record()});
   for (const Row& row : kRows) {
     TempDir dir;
@@ -542,6 +585,73 @@ TEST(PipeTest, OutputLostBeforeAnOpenOpensNothing) {
     EXPECT_EQ(ReadOutput(reader, 4096), written) << row.label;
     close(reader);
   }
+}
+#endif
+
+#ifndef TARNWICK_WINE_PROGRAM
+// Output lost after the packet header, while the packet comes through a
+// pipe whose writer holds it open, ends the run: the records are not read
+// on to the input's end, where a read would wait for ever. Lost at a
+// file-size limit on standard output, or in a pipe whose reader has closed
+// it once the lines before the header block had come.
+TEST(PipeTest, OutputLostAfterTheHeaderEndsTheRunThoughTheWriterWaits) {
+  const std::string kPacket = EncodePacket(Header(), {Record(), Record(), Record()});
+  const std::string kBeforeTheBlock = kBanner + Reading("/dev/stdin");
+  for (bool closedPipe : {false, true}) {
+    TempDir dir;
+    int stdinWriter = -1;
+    RunOptions options;
+    options.timeoutSeconds = 10;  // a read that waits ends in the kill, status 142
+    options.feedStdin = [&](int fd) { stdinWriter = fd; };
+    std::string out;
+    if (closedPipe) {
+      options.ignoreSigpipe = true;
+      options.readStdout = [&](int fd) {
+        out = ReadOutput(fd, kBeforeTheBlock.size());
+        close(fd);
+        // Only now does the packet come: the header block's write fails.
+        EXPECT_EQ(write(stdinWriter, kPacket.data(), kPacket.size()),
+                  static_cast<ssize_t>(kPacket.size()));
+      };
+    } else {
+      options.stdoutPath = dir.path() + "/out";
+      // Past the lines before the header block, which is longer, and
+      // room for the line on standard error, which the limit holds to too.
+      options.fileSizeLimit = 100;
+      options.feedStdin = [&](int fd) {
+        stdinWriter = fd;
+        EXPECT_EQ(write(fd, kPacket.data(), kPacket.size()), static_cast<ssize_t>(kPacket.size()));
+      };
+    }
+    RunResult result = RunTarnwick({"-t", "/dev/stdin"}, options);
+    close(stdinWriter);
+    if (!closedPipe) out = ReadFile(options.stdoutPath).substr(0, kBeforeTheBlock.size());
+    EXPECT_EQ(result.status, 1) << closedPipe;
+    EXPECT_EQ(result.err, std::string("tarnwick: can't write standard output: ") +
+                              (closedPipe ? "Broken pipe" : "File too large") + "\n")
+        << closedPipe;
+    EXPECT_EQ(out, kBeforeTheBlock) << closedPipe;
+  }
+}
+
+// Each packet is closed before the next is opened: more packets than the
+// descriptors the program may hold are all dumped.
+TEST(PacketFileTest, MorePacketsThanDescriptors) {
+  TempDir dir;
+  std::vector<std::string> names;
+  std::string expected = kBanner;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("p" + std::to_string(i) + ".pkt");
+    dir.Write(names.back(), EncodePacket(Header(), {}));
+    expected += Reading(names.back()) + kHeaderBlock;
+  }
+  RunOptions options;
+  options.workDir = dir.path();
+  options.descriptorLimit = 16;
+  RunResult result = RunTarnwick(names, options);
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -283,6 +284,49 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Block, MessageHeaderTest, testing::ValuesIn(kCases), CaseName);
+
+// Each named attribute bit set alone, and no other bit: the block shows
+// exactly its one flag line.
+std::vector<Case> EachFlagAlone() {
+  struct Flag {
+    const char* name;
+    int byte;  // 0 for F, 1 for R, 2 for G
+    std::uint8_t bit;
+    const char* line;
+  };
+  const Flag kFlags[] = {
+      {"FIsKillSent", 0, 0x01, "F.IsKillSent:  1"},
+      {"FIsFileAttached", 0, 0x02, "F.IsFileAttached: 1"},
+      {"FIsFileRequest", 0, 0x04, "F.IsFileRequest: 1"},
+      {"FIsTruncFile", 0, 0x08, "F.IsTruncFile: 1"},
+      {"FIsKillFile", 0, 0x10, "F.IsKillFile:  1"},
+      {"RIsCrash", 1, 0x01, "R.IsCrash:     1"},
+      {"RIsHold", 1, 0x02, "R.IsHold:      1"},
+      {"RIsDirect", 1, 0x04, "R.IsDirect:    1"},
+      {"RIsExclusive", 1, 0x08, "R.IsExclusive: 1"},
+      {"RIsImmediate", 1, 0x10, "R.IsImmediate: 1"},
+      {"GIsLocal", 2, 0x01, "G.IsLocal:     1"},
+      {"GIsSent", 2, 0x02, "G.IsSent:      1"},
+      {"GIsPrivate", 2, 0x04, "G.IsPrivate:   1"},
+      {"GIsOrphan", 2, 0x08, "G.IsOrphan:    1"},
+  };
+  std::vector<Case> cases;
+  for (const Flag& flag : kFlags) {
+    std::uint8_t bytes[3] = {0, 0, 0};
+    bytes[flag.byte] = flag.bit;
+    char attributes[64];
+    std::snprintf(attributes, sizeof(attributes), "   Attributes:    F=%02X R=%02X G=%02X\n",
+                  bytes[0], bytes[1], bytes[2]);
+    cases.push_back({flag.name, WithFlags(bytes[0], bytes[1], bytes[2]),
+                     kAddressesAndDate + attributes + "   " + flag.line + "\n" + kEmptyStrings +
+                         Summary("6 6h", "49 31h"),
+                     0});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFlagAlone, MessageHeaderTest, testing::ValuesIn(EachFlagAlone()),
+                         CaseName);
 
 // A string through one backend's block, or EscapedText where it does not fit.
 template <typename Backend>

@@ -89,30 +89,51 @@ const Case kCases[] = {
     {"HeaderOnly", Default, test_support::kHeaderBlock, 0},
     {"LongLengthBytesStayInTheirFields",
      [] {
-       // Length bytes of 200 and 12 show the whole field and no more.
+       // Length bytes of 200, 255 and 12 show the whole field and no more.
        std::string packet = Patched(13, std::string(30, 'o'));
        packet[12] = static_cast<char>(200);
+       packet.replace(52, 30, std::string(30, 'd'));
+       packet[51] = static_cast<char>(255);
        packet.replace(83, 8, "secretpw");
        packet[82] = 12;
        packet.replace(92, 30, std::string(30, 'p'));
        packet[91] = static_cast<char>(255);
        return packet;
      },
-     Block("2:5020/1042", std::string(30, 'o'), "fidonet", "********", std::string(30, 'p')), 0},
+     Block("2:5020/1042", std::string(30, 'o'), std::string(30, 'd'), "********",
+           std::string(30, 'p')),
+     0},
     {"LengthBytesOfTheFieldSize",
      [] {
        // A length byte equal to its field's size is one more than it holds.
        std::string packet = With([](Header& h) {
          h.origDomain = std::string(30, 'o');
+         h.destDomain = std::string(30, 'd');
          h.password = "secretpw";
          h.productName = std::string(30, 'p');
        });
        packet[12] = 31;
+       packet[51] = 31;
        packet[82] = 9;
        packet[91] = 31;
        return packet;
      },
-     Block("2:5020/1042", std::string(30, 'o'), "fidonet", "********", std::string(30, 'p')), 0},
+     Block("2:5020/1042", std::string(30, 'o'), std::string(30, 'd'), "********",
+           std::string(30, 'p')),
+     0},
+    // Each text field at its most, 30 bytes, the last of them unlike the
+    // rest: shown whole.
+    {"LongestTextFields",
+     [] {
+       return With([](Header& h) {
+         h.origDomain = std::string(29, 'o') + "O";
+         h.destDomain = std::string(29, 'd') + "D";
+         h.productName = std::string(29, 'p') + "P";
+       });
+     },
+     Block("2:5020/1042", std::string(29, 'o') + "O", std::string(29, 'd') + "D", "",
+           std::string(29, 'p') + "P"),
+     0},
     {"PasswordShownAsItsLength", [] { return With([](Header& h) { h.password = "abc"; }); },
      Block("2:5020/1042", "fidonet", "fidonet", "***", "mkpkt"), 0},
     {"PasswordEndsAtZeroByte", [] { return Patched(82, std::string("\6ab\0def", 7)); },

@@ -100,6 +100,8 @@ TEST(TextRenderTest, Chunks) {
       {"space at column 71 breaks", Rep('a', 70) + " " + Rep('b', 10),
        Rep('a', 70) + " \n" + Rep('b', 10) + "\n"},
       {"space then space", Rep('a', 70) + "  b", Rep('a', 70) + " \n b\n"},
+      {"space at column 71 breaks before a control byte", Rep('a', 70) + " \x01" + "b",
+       Rep('a', 70) + " \n<01>b\n"},
       {"space before CR stays", Rep('a', 75) + " \rb", Rep('a', 75) + " <cr>\nb\n"},
       {"space before LF stays", Rep('a', 75) + " \nb", Rep('a', 75) + " <nl>\nb\n"},
       {"escape past column 70 then space", Rep('a', 68) + "\x01 z", Rep('a', 68) + "<01> \nz\n"},
@@ -302,6 +304,23 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
     mixed += Rep('a', 20) + "\r" + Rep('b', 72) + " " + tail + Rep('c', 90) + tail;
   }
   chunks.push_back(mixed.substr(0, kTextChunkSize));
+  // A line whose space takes it to column 71, where a control byte other
+  // than CR and LF follows: the line ends after the space. Plain bytes or
+  // an escape before it, the line starting at several columns of the
+  // chunk, and the control byte last or followed by more.
+  for (const std::string& before :
+       {std::string(), std::string("\r"), Rep('p', 7) + "\r", Rep('p', 40) + "\r",
+        Rep('p', 63) + "\r", Rep('p', 64) + "\r" + Rep('q', 86) + Rep('r', 20) + "\r",
+        Rep('s', 900) + "\r"}) {
+    for (const std::string& line : {Rep('x', 70), "\x01" + Rep('x', 66), "ab\x1b" + Rep('x', 64),
+                                    std::string("\x1f\x1f") + Rep('x', 62)}) {
+      for (char control : std::string("\x01\x1b\0\x09\x1f", 5)) {
+        for (const char* after : {"", "yz\r", " z"}) {
+          chunks.push_back(before + line + " " + control + after);
+        }
+      }
+    }
+  }
   for (const Backend& backend : kEveryBackend) {
     if (!backend.available) {
       std::printf("not run on this processor: the %s renderer\n", backend.name);

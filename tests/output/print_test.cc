@@ -116,6 +116,26 @@ TEST(PrintTest, FieldsOfEveryKind) {
             "255 -128 -1 -7\n");
 }
 
+// A right-justified text that writes itself is moved over by its pad, as
+// printf pads a text: pads of none, one byte and several, of texts of
+// every kind that writes itself.
+TEST(PrintTest, RightJustifiedTextsThatWriteThemselves) {
+  const AddressText shortest{1, 2, 3, 0};  // 5 bytes
+  const AddressText longest{65535, 65535, 65535, 65535};
+  const unsigned char bytes[] = {'a', 0x01, 'b'};
+  const EscapedText escaped{bytes, 3};  // "a<01>b", 6 bytes
+  constexpr ShortText<16> kLabel = "MsgId:";
+  EXPECT_EQ(Format("[%5s|%6s|%7s|%13s|%4s]"_fmt, shortest, shortest, shortest, shortest, shortest),
+            Printf("[%5s|%6s|%7s|%13s|%4s]", "1:2/3", "1:2/3", "1:2/3", "1:2/3", "1:2/3"));
+  const char* kLongest = "65535:65535/65535.65535";
+  EXPECT_EQ(Format("[%23s|%24s|%26s|%40s]"_fmt, longest, longest, longest, longest),
+            Printf("[%23s|%24s|%26s|%40s]", kLongest, kLongest, kLongest, kLongest));
+  EXPECT_EQ(Format("[%6s|%7s|%9s|%1s]"_fmt, escaped, escaped, escaped, escaped),
+            Printf("[%6s|%7s|%9s|%1s]", "a<01>b", "a<01>b", "a<01>b", "a<01>b"));
+  EXPECT_EQ(Format("[%6s|%7s|%14s]"_fmt, kLabel, kLabel, kLabel),
+            Printf("[%6s|%7s|%14s]", "MsgId:", "MsgId:", "MsgId:"));
+}
+
 // A line made while the program is compiled is the line that PrintLine
 // writes with the same texts, shorter and longer than their fields.
 TEST(PrintTest, ConstantLinesAsPrinted) {
@@ -166,6 +186,9 @@ TEST(EscapedNameTest, ControlsEscapedAndUtf8AsItIs) {
       // 9B ending well-formed sequences of three and four bytes: U+201B,
       // U+101B and U+1001B.
       {"\xe2\x80\x9b \xe1\x80\x9b \xf0\x90\x80\x9b", "\xe2\x80\x9b \xe1\x80\x9b \xf0\x90\x80\x9b"},
+      // The lead byte E0, of U+0800 to U+0FFF, whose last byte may be 80 to
+      // 9F: U+0800, U+0915 and U+0FDF.
+      {"\xe0\xa0\x80 \xe0\xa4\x95 \xe0\xbf\x9f", "\xe0\xa0\x80 \xe0\xa4\x95 \xe0\xbf\x9f"},
       // Cut short, or followed by a byte that no continuation is.
       {"\xe2\x80", "\xe2<128>"},
       {"\xe2\x9b"

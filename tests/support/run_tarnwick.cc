@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,19 @@ int RunOnce(const std::string& program, std::vector<char*>& argv, const std::str
     }
     if (options.readStdout) close(outPipe[0]);
     if (options.closedStdout) close(1);
+    // Only the standard streams go on into the program.
+    for (int fd : {outFd, inFd, errFd, inPipe[0], inPipe[1], outPipe[0]}) {
+      if (fd > 2) close(fd);
+    }
+    if (options.fileSizeLimit != 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    if (options.descriptorLimit != 0) {
+      const rlimit limit = {options.descriptorLimit, options.descriptorLimit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
     alarm(options.timeoutSeconds);
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
       _exit(126);

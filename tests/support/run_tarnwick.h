@@ -51,6 +51,14 @@ struct RunOptions {
   bool nonBlockingStdout = false;
   // The child is killed by SIGALRM (status 142) after this long.
   unsigned timeoutSeconds = 60;
+  // Not 0: no file the child writes may grow past this many bytes
+  // (RLIMIT_FSIZE, its standard output and error among them), and it starts
+  // with SIGXFSZ ignored, so that a write past the limit fails with EFBIG
+  // instead of killing it.
+  unsigned long long fileSizeLimit = 0;
+  // Not 0: the child may open descriptors numbered below this only
+  // (RLIMIT_NOFILE); those it is started with are 0, 1 and 2.
+  unsigned descriptorLimit = 0;
   std::string program;  // empty: the tarnwick binary under test
 };
 
