@@ -334,9 +334,9 @@ TEST(FormatDocTest, XxdExcerptsAreWhatXxdPrintsOfTheExamplePacket) {
     std::smatch excerpt;
     auto after = doc.begin() + (it->position() + it->length());
     ASSERT_TRUE(std::regex_search(after, doc.end(), excerpt, kExcerpt)) << "no excerpt after it";
-    EXPECT_EQ(doc.find("`xxd", static_cast<std::size_t>(excerpt.position() + (after - doc.begin()))),
-              doc.find("`xxd", static_cast<std::size_t>(it->position() + 1)))
-        << "another xxd command before its excerpt";
+    auto excerptAt = static_cast<std::size_t>(after - doc.begin() + excerpt.position());
+    std::size_t nextCommand = doc.find("`xxd", static_cast<std::size_t>(it->position()) + 1);
+    EXPECT_LT(excerptAt, nextCommand) << "another xxd command before its excerpt";
     std::string shown;
     std::istringstream lines(excerpt[1].str());
     for (std::string line; std::getline(lines, line);) shown += line.substr(4) + "\n";
@@ -406,7 +406,7 @@ TEST(FormatDocTest, HexadecimalLetterCaseIsTheDumps) {
   ASSERT_FALSE(upperLabels.empty());
 
   packet_builder::Record record;
-  record.strings[4] = "Case of digits";  // String size: 28 1ch
+  record.strings[4] = "Case of digits";                       // String size: 28 1ch
   record.seenBys = packet_builder::NumberedAddresses(1, 20);  // size=160 A0h
   record.paths = packet_builder::NumberedAddresses(2, 21);    // size=168 A8h
   record.text = std::string(0xaf, 'x');
@@ -429,10 +429,10 @@ TEST(FormatDocTest, HexadecimalLetterCaseIsTheDumps) {
       bool isLower = std::find(lowerLabels.begin(), lowerLabels.end(), label) != lowerLabels.end();
       bool isUpper = std::find(upperLabels.begin(), upperLabels.end(), label) != upperLabels.end();
       EXPECT_TRUE(isLower || isUpper) << "a line the sentence does not name";
-      bool lowerLetter = std::any_of(word.begin(), word.end() - 1,
-                                     [](char c) { return c >= 'a' && c <= 'f'; });
-      bool upperLetter = std::any_of(word.begin(), word.end() - 1,
-                                     [](char c) { return c >= 'A' && c <= 'F'; });
+      bool lowerLetter =
+          std::any_of(word.begin(), word.end() - 1, [](char c) { return c >= 'a' && c <= 'f'; });
+      bool upperLetter =
+          std::any_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'F'; });
       EXPECT_FALSE(isLower && upperLetter);
       EXPECT_FALSE(isUpper && lowerLetter);
       if (lowerLetter || upperLetter) withLetter.insert(label);

@@ -286,7 +286,8 @@ TEST(ManualTest, FooterNamesTheVersionAndTheDateOfTheChangelog) {
   std::string roff = ReadFile(kManual);
   ASSERT_TRUE(std::regex_search(
       roff, footer,
-      std::regex(R"re(^\.TH TARNWICK 1 ([0-9]{4})-([0-9]{2})-([0-9]{2}) "tarnwick ([0-9.]+)" )re")));
+      std::regex(
+          R"re(^\.TH TARNWICK 1 ([0-9]{4})-([0-9]{2})-([0-9]{2}) "tarnwick ([0-9.]+)" )re")));
   EXPECT_EQ(footer[4], TARNWICK_VERSION);
 
   std::string changelog = ReadFile(std::string(TARNWICK_SOURCE_DIR) + "/packaging/changelog.in");
