@@ -1,5 +1,7 @@
 // doc/format.md, read as committed: the offsets of its two tables are the
-// fields the dump shows on the lines the tables name, and the script at its
+// fields the dump shows on the lines the tables name, its xxd excerpts and
+// worked example are the bytes of the example packet, its sentence on the
+// letter case of hexadecimal numbers is the dump's, and the script at its
 // end writes the packet whose dump it shows.
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,6 +28,7 @@ using test_support::ReadFile;
 using test_support::TempDir;
 
 const std::string kFormatDoc = std::string(TARNWICK_SOURCE_DIR) + "/doc/format.md";
+const std::string kExamples = std::string(TARNWICK_SOURCE_DIR) + "/examples";
 
 // The lines of a document from the first line after heading that begins
 // with open up to the next line that begins with close.
@@ -148,7 +153,8 @@ std::vector<std::pair<int, std::string>> Changed(const Keyed& before, const Keye
 //     a `X.` of the row begins (the flag lines) or, where the row says
 //     "every line after the size block", the lines after it;
 //   - a row that names `Bad packet ... N` dumps that line, N the changed
-//     value, and nothing of the packet after its name;
+//     value, and nothing of the packet after its name, and so it does with
+//     the field changed too that the row names in "whatever `Field` holds";
 //   - a row that says "not shown" changes nothing; nor does, in a text
 //     field, a byte after the first L, L being the length byte before it.
 void CheckTable(const std::vector<FieldRow>& rows, std::size_t headerSize, int block,
@@ -209,8 +215,25 @@ void CheckTable(const std::vector<FieldRow>& rows, std::size_t headerSize, int b
         auto value = static_cast<unsigned char>(changed[start + row.offset]) |
                      static_cast<unsigned char>(changed[start + row.offset + 1]) << 8;
         std::string line = refusal.substr(0, refusal.size() - 1) + std::to_string(value);
-        EXPECT_EQ(after, asBuilt.substr(0, asBuilt.find('\n', asBuilt.find("Reading packet")) + 1) +
-                             "\n" + line + "\n");
+        const std::string refused =
+            asBuilt.substr(0, asBuilt.find('\n', asBuilt.find("Reading packet")) + 1) + "\n" +
+            line + "\n";
+        EXPECT_EQ(after, refused);
+        std::size_t whatever = 0;
+        for (const FieldRow& other : rows) {
+          if (row.shown.find("whatever `" + other.field + "` holds") == std::string::npos) continue;
+          ++whatever;
+          std::string both = changed;
+          std::size_t otherAt = start + other.offset;
+          both[otherAt] = static_cast<char>(both[otherAt] ^ 0x01);
+          EXPECT_EQ(dump(both), refused) << "with " << other.field << " changed too";
+        }
+        std::size_t named = 0;
+        for (std::size_t mention = row.shown.find("whatever `"); mention != std::string::npos;
+             mention = row.shown.find("whatever `", mention + 1)) {
+          ++named;
+        }
+        EXPECT_EQ(whatever, named) << "a field after \"whatever\" that is no row of the table";
         continue;
       }
       std::vector<std::string> unnamed;
@@ -258,6 +281,168 @@ TEST(FormatDocTest, MessageHeaderTableNamesTheLinesOfEachField) {
   std::size_t packetHeader = packet_builder::EncodeHeader({}).size();
   CheckTable(rows, packet_builder::EncodeMessageHeader({}).size(), 1, packetHeader,
              CheckedPacket());
+}
+
+// What `xxd -g1 -s skip -l length` prints of bytes: lines of sixteen bytes,
+// each line the offset in eight hexadecimal digits and a colon, each byte in
+// two digits and a space (three spaces for each byte past the end), a
+// space, and the bytes as text, a dot for each outside 0x20 to 0x7e.
+std::string Xxd(const std::string& bytes, std::size_t skip, std::size_t length) {
+  std::string out;
+  for (std::size_t line = skip; line < skip + length; line += 16) {
+    char hex[32];
+    std::snprintf(hex, sizeof(hex), "%08zx: ", line);
+    out += hex;
+    std::string text;
+    for (std::size_t at = line; at < line + 16; ++at) {
+      if (at >= skip + length) {
+        out += "   ";
+        continue;
+      }
+      auto byte = static_cast<unsigned char>(bytes.at(at));
+      std::snprintf(hex, sizeof(hex), "%02x ", byte);
+      out += hex;
+      text += byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '.';
+    }
+    out += " " + text + "\n";
+  }
+  return out;
+}
+
+// Each `xxd` command of the page names the example packet, and the
+// indented lines after it, before the next command, are what it prints.
+TEST(FormatDocTest, XxdExcerptsAreWhatXxdPrintsOfTheExamplePacket) {
+  const std::string doc = ReadFile(kFormatDoc);
+  const std::string packet = ReadFile(kExamples + "/sample.pkt");
+  ASSERT_FALSE(packet.empty());
+  static const std::regex kCommand(
+      "`xxd\\s+-g1((?:\\s+-[sl]\\s+[0-9]+)+)\\s+examples/sample\\.pkt`");
+  static const std::regex kExcerpt("\n\n((?:    [0-9a-f]{8}: [^\n]*\n)+)");
+  std::size_t commands = 0;
+  for (std::size_t at = doc.find("`xxd"); at != std::string::npos; at = doc.find("`xxd", at + 1)) {
+    ++commands;
+  }
+  std::size_t checked = 0;
+  for (std::sregex_iterator it(doc.begin(), doc.end(), kCommand), end; it != end; ++it) {
+    SCOPED_TRACE(it->str());
+    std::size_t skip = 0;
+    std::size_t length = 0;
+    std::istringstream options((*it)[1].str());
+    for (std::string option, value; options >> option >> value;) {
+      (option == "-s" ? skip : length) = std::stoul(value);
+    }
+    std::smatch excerpt;
+    auto after = doc.begin() + (it->position() + it->length());
+    ASSERT_TRUE(std::regex_search(after, doc.end(), excerpt, kExcerpt)) << "no excerpt after it";
+    auto excerptAt = static_cast<std::size_t>(after - doc.begin() + excerpt.position());
+    std::size_t nextCommand = doc.find("`xxd", static_cast<std::size_t>(it->position()) + 1);
+    EXPECT_LT(excerptAt, nextCommand) << "another xxd command before its excerpt";
+    std::string shown;
+    std::istringstream lines(excerpt[1].str());
+    for (std::string line; std::getline(lines, line);) shown += line.substr(4) + "\n";
+    EXPECT_EQ(shown, Xxd(packet, skip, length));
+    ++checked;
+  }
+  EXPECT_GE(checked, 3u);
+  EXPECT_EQ(checked, commands) << "an xxd command of another form, whose excerpt goes unchecked";
+}
+
+// The rows of the worked example's tables, `offset | bytes | dump line`:
+// the bytes at each offset (126 + 8 being 134) are the example packet's,
+// and the first line that a row names is a line of the example's dump.
+TEST(FormatDocTest, WorkedExampleRowsAreTheExamplePacketsBytesAndLines) {
+  const std::string packet = ReadFile(kExamples + "/sample.pkt");
+  std::set<std::string> dumpLines;
+  std::istringstream dump(ReadFile(kExamples + "/sample.txt"));
+  for (std::string line; std::getline(dump, line);) dumpLines.insert(Trim(line));
+  std::istringstream lines(ReadFile(kFormatDoc));
+  std::size_t rows = 0;
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "| offset | bytes | dump line |") {
+      inTable = true;
+      continue;
+    }
+    if (line.rfind('|', 0) != 0) inTable = false;
+    if (!inTable || line.rfind("|---", 0) == 0) continue;
+    SCOPED_TRACE(line);
+    std::vector<std::string> cells;
+    std::istringstream cut(line.substr(1));
+    for (std::string cell; std::getline(cut, cell, '|');) cells.push_back(Trim(cell));
+    ASSERT_EQ(cells.size(), 3u);
+    std::size_t offset = 0;
+    std::istringstream terms(cells[0]);
+    for (std::string term; std::getline(terms, term, '+');) offset += std::stoul(Trim(term));
+    std::vector<std::string> bytes = Spans(cells[1]);
+    ASSERT_EQ(bytes.size(), 1u);
+    std::string held;
+    std::istringstream hex(bytes[0]);
+    for (std::string pair; hex >> pair;) {
+      held += static_cast<char>(std::stoul(pair, nullptr, 16));
+    }
+    EXPECT_EQ(packet.substr(offset, held.size()), held) << "at " << offset;
+    std::vector<std::string> shown = Spans(cells[2]);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(dumpLines.count(shown[0])) << shown[0] << " is no line of the example's dump";
+    ++rows;
+  }
+  EXPECT_GE(rows, 19u);
+}
+
+// The page's sentence on the letter case of the hexadecimal numbers names
+// the lines in lower case and those in upper case. Each line of a dump
+// that shows such a number is in one of them, in its case; the record
+// gives each of them a number with a letter.
+TEST(FormatDocTest, HexadecimalLetterCaseIsTheDumps) {
+  std::string doc = ReadFile(kFormatDoc);
+  std::replace(doc.begin(), doc.end(), '\n', ' ');
+  std::smatch lower;
+  std::smatch upper;
+  ASSERT_TRUE(std::regex_search(doc, lower, std::regex("lower case on the (.*?) lines")));
+  ASSERT_TRUE(std::regex_search(doc, upper, std::regex("upper case on the (.*?) lines")));
+  const std::vector<std::string> lowerLabels = Spans(lower[1]);
+  const std::vector<std::string> upperLabels = Spans(upper[1]);
+  ASSERT_FALSE(lowerLabels.empty());
+  ASSERT_FALSE(upperLabels.empty());
+
+  packet_builder::Record record;
+  record.strings[4] = "Case of digits";                       // String size: 28 1ch
+  record.seenBys = packet_builder::NumberedAddresses(1, 20);  // size=160 A0h
+  record.paths = packet_builder::NumberedAddresses(2, 21);    // size=168 A8h
+  record.text = std::string(0xaf, 'x');
+  TempDir dir;
+  const std::string path = dir.Write("p.pkt", packet_builder::EncodePacket({}, {record}));
+  const std::string dump = DumpInProcess({path}).out;
+
+  static const std::regex kHex("^[0-9A-Fa-f]+h$");
+  std::set<std::string> withLetter;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    std::string trimmed = Trim(line);
+    std::string label = trimmed.rfind("Message at ", 0) == 0
+                            ? "Message at"
+                            : trimmed.substr(0, trimmed.find(':') + 1);
+    std::istringstream words(trimmed);
+    for (std::string word; words >> word;) {
+      if (!std::regex_match(word, kHex)) continue;
+      SCOPED_TRACE(line);
+      bool isLower = std::find(lowerLabels.begin(), lowerLabels.end(), label) != lowerLabels.end();
+      bool isUpper = std::find(upperLabels.begin(), upperLabels.end(), label) != upperLabels.end();
+      EXPECT_TRUE(isLower || isUpper) << "a line the sentence does not name";
+      bool lowerLetter =
+          std::any_of(word.begin(), word.end() - 1, [](char c) { return c >= 'a' && c <= 'f'; });
+      bool upperLetter =
+          std::any_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'F'; });
+      EXPECT_FALSE(isLower && upperLetter);
+      EXPECT_FALSE(isUpper && lowerLetter);
+      if (lowerLetter || upperLetter) withLetter.insert(label);
+    }
+  }
+  for (const auto* labels : {&lowerLabels, &upperLabels}) {
+    for (const std::string& label : *labels) {
+      EXPECT_TRUE(withLetter.count(label)) << label << " showed no hexadecimal letter";
+    }
+  }
 }
 
 #ifdef TARNWICK_PYTHON3

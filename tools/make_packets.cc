@@ -124,7 +124,7 @@ std::vector<Record> SampleRecords() {
       "\x01PID: mkpkt 1.0\r"
       " > Since Monday every second packet from the hub arrives cut short.\r"
       "\r"
-      "Run the dump over one of them: the line before the failure tells you "
+      "Run the dump over one of them: its last line, the failure, tells you "
       "which part of the record ran past the end of the file, and the offset "
       "line says where that record began.\r"
       "\r"

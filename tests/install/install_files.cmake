@@ -3,11 +3,42 @@
 # gzip data whose header holds no file name and no time, so that every
 # build makes the same bytes.
 #   cmake -DBUILD=dir -DPREFIX=dir [-DCOMPONENT=name] -DEXPECTED=a;b;c [-DGZIPPED=a;b]
-#         -P install_files.cmake
+#         [-DMANUAL=file -DDOCDIR=dir] -P install_files.cmake
 # An empty COMPONENT is the plain install of everything but the optional
-# components.
+# components. With MANUAL, the documents that the manual page names in its
+# FILES section (each the .B line after a .TP line) are expected under
+# DOCDIR as well, as NAME.gz in GZIPPED where the section names that, and
+# the section must name DOCDIR under /usr, the Debian package's folder.
 if(NOT IS_ABSOLUTE "${BUILD}" OR NOT IS_ABSOLUTE "${PREFIX}" OR PREFIX STREQUAL "/")
   message(FATAL_ERROR "BUILD and PREFIX must be absolute paths, PREFIX a scratch folder")
+endif()
+if(MANUAL)
+  file(READ "${MANUAL}" manual)
+  string(FIND "${manual}" "\n.SH FILES\n" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "${MANUAL} has no FILES section")
+  endif()
+  math(EXPR start "${start} + 1")
+  string(SUBSTRING "${manual}" ${start} -1 files)
+  string(FIND "${files}" "\n.SH " end)
+  string(SUBSTRING "${files}" 0 ${end} files)
+  string(FIND "${files}" "\n.I /usr/${DOCDIR}\n" debian)
+  if(debian EQUAL -1)
+    message(FATAL_ERROR "the FILES section of ${MANUAL} does not name /usr/${DOCDIR}")
+  endif()
+  string(REGEX MATCHALL "\n\\.TP\n\\.B [^\n]+" documents "${files}")
+  if(NOT documents)
+    message(FATAL_ERROR "the FILES section of ${MANUAL} names no document")
+  endif()
+  foreach(document IN LISTS documents)
+    string(REGEX REPLACE "^\n\\.TP\n\\.B " "" document "${document}")
+    string(FIND "${files}" "${document}.gz" compressed)
+    if(NOT compressed EQUAL -1)
+      set(document "${document}.gz")
+      list(APPEND GZIPPED "${DOCDIR}/${document}")
+    endif()
+    list(APPEND EXPECTED "${DOCDIR}/${document}")
+  endforeach()
 endif()
 file(REMOVE_RECURSE "${PREFIX}")
 set(component_args)
