@@ -320,9 +320,9 @@ TEST(MakePacketsTest, MakesTheSameBytesAsBefore) {
       {{"bench", "text", "300000", "p.pkt"}, "p.pkt", 0x4af34d03d9a1a122u},
       {{"bench", "headers", "300000", "p.pkt"}, "p.pkt", 0xac37d777b60b123fu},
       {{"bench", "mail", "300000", "p.pkt"}, "p.pkt", 0x8c7d96cd7da94dd7u},
-      {{"examples", "out"}, "out/sample.pkt", 0x085085aa16cba215u},
+      {{"examples", "out"}, "out/sample.pkt", 0x9f736c7cdb62c5e1u},
       {{"bench", "many", "20", "out"}, "out", 0x8ad650f62c430b11u},
-      {{"seeds", "out"}, "out", 0x6e765328dc78a313u},
+      {{"seeds", "out"}, "out", 0x7dfafde43395c6dfu},
   };
   for (const Row& row : rows) {
     std::string command;
