@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #endif
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -84,11 +85,15 @@ bool RefusePipeGrowth() {
 #else
   constexpr unsigned kFcntl64 = __NR_fcntl;
 #endif
+  // The second argument's low 32 bits, in the first or the second half of
+  // its 64.
+  constexpr std::size_t kCommandLow = offsetof(seccomp_data, args) + sizeof(std::uint64_t) +
+                                      (std::endian::native == std::endian::big ? 4 : 0);
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 1, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFcntl64, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + sizeof(std::uint64_t)),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kCommandLow),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETPIPE_SZ, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
