@@ -1,7 +1,7 @@
 // Times commands in interleaved rounds, for bench/run.
 //
 //   time_runs ROUNDS SECONDS COMMAND [--- COMMAND]...
-//   time_runs peak [--pipe] PROGRAM [ARG]...
+//   time_runs peak [--pipe | --slow-pipe] PROGRAM [ARG]...
 //
 // A COMMAND is a program and its arguments. An argument @FILE stands for
 // the lines of FILE, named over and over: as many passes as it takes for
@@ -12,8 +12,10 @@
 // rounds and in reverse on odd ones, with output to /dev/null. A COMMAND
 // after the word --pipe writes into a pipe instead, as in `COMMAND | cat
 // >/dev/null`: each start of its program starts a cat that reads the pipe
-// and writes to /dev/null, and lasts until both have exited. Prints a line
-// a run:
+// and writes to /dev/null, and lasts until both have exited. After the
+// word --slow-pipe instead, the pipe's reader is a child of time_runs that
+// reads 4 KiB at a time and pauses 1 ms after each read, as a pager or a
+// program over a slow link takes what it is given. Prints a line a run:
 //
 //   ROUND COMMAND PASSES SECONDS
 //
@@ -23,7 +25,7 @@
 // of a long list of names is timed.
 //
 // "peak" runs the program once and prints its peak resident memory in KiB
-// (the program's, not the cat's). A child's peak counts what it held
+// (the program's, not its reader's). A child's peak counts what it held
 // before it started its program, so this mode reads no lists and starts
 // the program before anything else.
 
@@ -33,11 +35,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -50,8 +54,11 @@ struct Part {
   std::vector<std::string> words;
 };
 
+// Where a command's output goes.
+enum class Into { kNull, kPipe, kSlowPipe };
+
 struct Command {
-  bool intoPipe = false;  // output into a pipe that cat reads
+  Into into = Into::kNull;
   std::vector<Part> parts;
   long passes = 1;  // of the lists on one command line
   long starts = 1;  // of the program in one run
@@ -106,12 +113,28 @@ pid_t Spawn(char** argv, int in, int out) {
   _exit(127);
 }
 
+// Reads the pipe 4 KiB at a time, with a pause of 1 ms after each read,
+// in a child of its own; it exits with 0 at the end of the pipe.
+pid_t SlowReader(const int pipeEnds[2]) {
+  pid_t child = fork();
+  if (child != 0) return child;
+  close(pipeEnds[1]);
+  char block[4096];
+  const struct timespec pause = {0, 1000000};
+  ssize_t got = 0;
+  while ((got = read(pipeEnds[0], block, sizeof block)) > 0 || (got < 0 && errno == EINTR)) {
+    nanosleep(&pause, nullptr);
+  }
+  _exit(got == 0 ? 0 : 1);
+}
+
 // Runs the program with its output to /dev/null, or into a pipe that a cat
-// reads and writes to /dev/null; false if either cannot be started or does
-// not exit with 0. usage is the program's.
-bool Start(char** argv, bool intoPipe, struct rusage& usage) {
+// reads and writes to /dev/null, or that the slow reader reads; false if
+// either cannot be started or does not exit with 0. usage is the program's.
+bool Start(char** argv, Into into, struct rusage& usage) {
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return false;
+  bool intoPipe = into != Into::kNull;
   int pipeEnds[2] = {-1, -1};
   if (intoPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
     close(null);
@@ -119,7 +142,9 @@ bool Start(char** argv, bool intoPipe, struct rusage& usage) {
   }
   pid_t child = Spawn(argv, STDIN_FILENO, intoPipe ? pipeEnds[1] : null);
   pid_t reader = -1;
-  if (intoPipe && child > 0) {
+  if (into == Into::kSlowPipe && child > 0) {
+    reader = SlowReader(pipeEnds);
+  } else if (intoPipe && child > 0) {
     char cat[] = "cat";
     char* catArgv[] = {cat, nullptr};
     reader = Spawn(catArgv, pipeEnds[0], null);
@@ -131,8 +156,8 @@ bool Start(char** argv, bool intoPipe, struct rusage& usage) {
   }
   close(null);
   bool ok = child > 0 && Exited(child, argv[0], usage);
-  struct rusage catUsage;
-  if (intoPipe && child > 0) ok = reader > 0 && Exited(reader, "cat", catUsage) && ok;
+  struct rusage readerUsage;
+  if (intoPipe && child > 0) ok = reader > 0 && Exited(reader, "the reader", readerUsage) && ok;
   return ok;
 }
 
@@ -146,7 +171,7 @@ double Time(const Command& command) {
   struct rusage usage;
   auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < command.starts; ++i) {
-    if (!Start(argv.data(), command.intoPipe, usage)) return -1;
+    if (!Start(argv.data(), command.into, usage)) return -1;
   }
   auto end = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(end - start).count();
@@ -174,21 +199,29 @@ bool Calibrate(Command& command, double seconds) {
   return true;
 }
 
+// What the word before a command's program says of its output.
+Into IntoOf(const char* word) {
+  if (std::strcmp(word, "--pipe") == 0) return Into::kPipe;
+  if (std::strcmp(word, "--slow-pipe") == 0) return Into::kSlowPipe;
+  return Into::kNull;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "peak") == 0) {
-    bool intoPipe = std::strcmp(argv[2], "--pipe") == 0;
-    if (argc < (intoPipe ? 4 : 3)) return 2;
+    Into into = IntoOf(argv[2]);
+    int program = into == Into::kNull ? 2 : 3;
+    if (argc <= program) return 2;
     struct rusage usage;
-    if (!Start(argv + (intoPipe ? 3 : 2), intoPipe, usage)) return 1;
+    if (!Start(argv + program, into, usage)) return 1;
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: time_runs ROUNDS SECONDS COMMAND [--- COMMAND]...\n"
-                 "       time_runs peak [--pipe] PROGRAM [ARG]...\n");
+                 "       time_runs peak [--pipe | --slow-pipe] PROGRAM [ARG]...\n");
     return 2;
   }
   long rounds = std::strtol(argv[1], nullptr, 10);
@@ -199,8 +232,8 @@ int main(int argc, char** argv) {
       commands.emplace_back();
       continue;
     }
-    if (commands.back().parts.empty() && std::strcmp(argv[i], "--pipe") == 0) {
-      commands.back().intoPipe = true;
+    if (commands.back().parts.empty() && IntoOf(argv[i]) != Into::kNull) {
+      commands.back().into = IntoOf(argv[i]);
       continue;
     }
     Part part;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #endif
@@ -40,6 +41,24 @@ bool WriteAll(std::FILE* stream, const char* bytes, std::size_t count) {
 }
 
 }  // namespace
+
+OutputBuffer::OutputBuffer(std::FILE* stream) : stream_(stream) {
+#ifdef F_SETPIPE_SZ
+  // A pipe of Linux holds 64 KiB: a write of the whole buffer into one
+  // waits for its reader to take a part of it again and again, and every
+  // wait puts one side to sleep and wakes it (doc/benchmark.md). A pipe
+  // larger already is left so; where the system refuses (a user over its
+  // limit of pipe memory), the output goes through the pipe as it is. On a
+  // file or a terminal the first call fails.
+  static_assert(kPipeSize <= std::size_t{1024} * 1024,
+                "within what Linux lets any user give a pipe, by default");
+  int fd = fileno(stream);
+  int size = fcntl(fd, F_GETPIPE_SZ);
+  if (size > 0 && static_cast<std::size_t>(size) < kPipeSize) {
+    fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kPipeSize));
+  }
+#endif
+}
 
 char* OutputBuffer::WriteThrough(char* at, std::string_view text, std::size_t rest) {
   fill_ = static_cast<std::size_t>(at - buffer_);

@@ -14,8 +14,13 @@ class LineWriter;
 // time. The first write error loses all output after it.
 class OutputBuffer {
  public:
-  // How much output is gathered before it is handed to the stream.
+  // How much output is gathered before it is handed to the stream: a file
+  // takes one large write for less than several small ones (doc/benchmark.md).
   static constexpr std::size_t kCapacity = std::size_t{256} * 1024;
+  // The size a pipe that the output goes into is grown to, where the system
+  // lets it be: room for one whole write while the reader still has the one
+  // before to take, so that neither waits for the other.
+  static constexpr std::size_t kPipeSize = 2 * kCapacity;
   // The most room that one reservation may ask for.
   static constexpr std::size_t kMaxRoom = std::size_t{8} * 1024;
   // Bytes past the end of every reservation that a writer may store into as
@@ -24,7 +29,8 @@ class OutputBuffer {
   // kCapacity, so that a store past them is outside, where a sanitizer sees.
   static constexpr std::size_t kSpareRoom = 128;
 
-  explicit OutputBuffer(std::FILE* stream) : stream_(stream) {}
+  // Grows stream's pipe, if it is one, to kPipeSize.
+  explicit OutputBuffer(std::FILE* stream);
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 

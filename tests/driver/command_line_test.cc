@@ -723,6 +723,43 @@ TEST(PipeTest, NonBlockingOutputLosesNothing) {
   EXPECT_EQ(result.status, 0);
 }
 
+#ifdef F_SETPIPE_SZ
+// Where the system refuses to grow the output's pipe, the pipe keeps its
+// size, and a reader that begins only once the program has long filled it
+// gets the whole dump, from a blocking pipe and from a non-blocking one.
+TEST(PipeTest, APipeThatCannotGrowGetsTheWholeDump) {
+  TempDir dir;
+  dir.Write("big.pkt", BigDumpPacket());
+  RunOptions options;
+  options.workDir = dir.path();
+  options.stdoutPath = dir.path() + "/expected";
+  ASSERT_EQ(RunTarnwick({"-t", "big.pkt"}, options).status, 0);
+  const std::string expected = test_support::ReadFile(options.stdoutPath);
+  options.stdoutPath.clear();
+  options.pipesCannotGrow = true;
+  for (bool nonBlocking : {false, true}) {
+    std::string out;
+    int sizeBefore = 0;
+    int sizeAfter = 0;
+    options.nonBlockingStdout = nonBlocking;
+    options.readStdout = [&](int fd) {
+      sizeBefore = fcntl(fd, F_GETPIPE_SZ);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      out = ReadOutput(fd, static_cast<std::size_t>(-1));
+      sizeAfter = fcntl(fd, F_GETPIPE_SZ);
+      close(fd);
+    };
+    RunResult result = RunTarnwick({"-t", "big.pkt"}, options);
+    if (result.status == 125) GTEST_SKIP() << "no seccomp filter here to refuse a pipe's growth";
+    EXPECT_EQ(sizeAfter, sizeBefore) << nonBlocking;
+    EXPECT_EQ(out.size(), expected.size()) << nonBlocking;
+    EXPECT_TRUE(out == expected) << nonBlocking;
+    EXPECT_EQ(result.err, "") << nonBlocking;
+    EXPECT_EQ(result.status, 0) << nonBlocking;
+  }
+}
+#endif
+
 // A packet that grows while it is dumped, as one a mailer is still writing,
 // is dumped as it was at the open, with the record that was being written
 // then and no record after it. The output pipe holds the program back,

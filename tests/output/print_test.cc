@@ -1,13 +1,18 @@
 // Print's formats: the conversions the program's formats use, texts of
 // every kind, escaped names among them, lines longer than the output
-// buffer, and the room a line gets at the buffer's end.
+// buffer, and the room a line gets at the buffer's end; and the size of a
+// pipe that the buffer writes into.
 
 #include "output/print.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -329,6 +334,32 @@ TEST(OutputBufferTest, EscapedNameAtTheBuffersEnd) {
     }
   }
 }
+
+#ifdef F_SETPIPE_SZ
+// A pipe that the output goes into is grown to kPipeSize, and one that is
+// larger already keeps its size.
+TEST(OutputBufferTest, GrowsAPipeToItsSizeAndShrinksNone) {
+  int probe[2] = {-1, -1};
+  ASSERT_EQ(pipe(probe), 0);
+  const int kDefault = fcntl(probe[1], F_GETPIPE_SZ);
+  const int kSize = static_cast<int>(OutputBuffer::kPipeSize);
+  const bool grows = fcntl(probe[1], F_SETPIPE_SZ, 2 * kSize) == 2 * kSize;
+  close(probe[0]);
+  close(probe[1]);
+  if (!grows) GTEST_SKIP() << "this system lets no pipe of this user grow to " << 2 * kSize;
+  for (int before : {kDefault, 2 * kSize}) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, before), before);
+    std::FILE* stream = fdopen(ends[1], "w");
+    ASSERT_NE(stream, nullptr);
+    auto out = std::make_unique<OutputBuffer>(stream);
+    EXPECT_EQ(fcntl(ends[0], F_GETPIPE_SZ), std::max(before, kSize)) << before;
+    std::fclose(stream);
+    close(ends[0]);
+  }
+}
+#endif
 
 // A left-justified field stores its whole width after the value, past
 // what the line reserved: at the buffer's very end that store falls in the

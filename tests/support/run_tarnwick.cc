@@ -6,6 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef F_SETPIPE_SZ
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
+
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +75,38 @@ std::string FromTextMode(const std::string& out) {
 
 namespace {
 
+// Makes every later fcntl F_SETPIPE_SZ of this process and the program it
+// starts fail with EPERM; false where that cannot be done. The filter looks
+// at the call's number, fcntl's or fcntl64's (which a 32-bit system's C
+// library calls instead), and at the low half of its command.
+bool RefusePipeGrowth() {
+#ifdef F_SETPIPE_SZ
+#ifdef __NR_fcntl64
+  constexpr unsigned kFcntl64 = __NR_fcntl64;
+#else
+  constexpr unsigned kFcntl64 = __NR_fcntl;
+#endif
+  // The second argument's low 32 bits, in the first or the second half of
+  // its 64.
+  constexpr std::size_t kCommandLow = offsetof(seccomp_data, args) + sizeof(std::uint64_t) +
+                                      (std::endian::native == std::endian::big ? 4 : 0);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFcntl64, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kCommandLow),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETPIPE_SZ, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = {static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  return false;
+#endif
+}
+
 // Runs the program once with the given argument vector; returns its exit
 // status, 128 + signal number when it was killed.
 int RunOnce(const std::string& program, std::vector<char*>& argv, const std::string& outPath,
@@ -110,6 +153,7 @@ int RunOnce(const std::string& program, std::vector<char*>& argv, const std::str
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
     }
     alarm(options.timeoutSeconds);
+    if (options.pipesCannotGrow && !RefusePipeGrowth()) _exit(125);
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
       _exit(126);
     }

@@ -49,6 +49,11 @@ struct RunOptions {
   // The child's standard output is non-blocking, as a parent may leave a
   // pipe that it shares.
   bool nonBlockingStdout = false;
+  // On Linux, the child cannot grow a pipe: fcntl's F_SETPIPE_SZ fails
+  // with EPERM, as it does for a user over the system's limit of pipe
+  // memory. A child that cannot be made so (the system or an emulator
+  // lacks seccomp) exits with status 125 before it starts the program.
+  bool pipesCannotGrow = false;
   // The child is killed by SIGALRM (status 142) after this long.
   unsigned timeoutSeconds = 60;
   // Not 0: no file the child writes may grow past this many bytes
