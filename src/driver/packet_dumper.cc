@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "dump/packet_walk.h"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -62,7 +64,7 @@ void PacketDumper::DumpPacket(const PathChar* path) {
     return;
   }
   Print("\nReading packet %s\n"_fmt, shown);
-  if (!dump.Dump(printText)) failed = true;
+  if (!DumpOpenPacket(input, out, printText)) failed = true;
   input.Close();
   // A packet's dump reaches the screen whole before the next packet, even
   // when the next one comes slowly through a pipe.

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "dump/packet_dump.h"
 #include "input/packet_input.h"
 #include "output/escape.h"
 #include "output/output_buffer.h"
@@ -15,8 +14,8 @@ constexpr int kExitFailure = 1;  // a packet failed, or output was lost
 constexpr int kExitUsage = 2;    // no arguments, or an unknown switch
 
 // The one object of a run: it walks the command line, opens each packet in
-// turn, has it dumped, and closes it. The output, the input and the dump are
-// members, so nothing is allocated per packet or per record.
+// turn, has it dumped, and closes it. The output and the input are members,
+// so nothing is allocated per packet or per record.
 class PacketDumper {
  public:
   explicit PacketDumper(std::FILE* output = stdout) : out(output) {}
@@ -54,8 +53,9 @@ class PacketDumper {
   char shownName[10 * 32768];
 #endif
   OutputBuffer out;
-  PacketInput input{out};
-  PacketDump dump{input, out};
+  // A read that may wait, as one from a pipe does for its writer, shows
+  // what came before it first.
+  PacketInput input{[this] { out.Flush(); }};
 };
 
 #endif  // TARNWICK_DRIVER_PACKET_DUMPER_H_

@@ -1,10 +1,14 @@
+#include "dump/message_header.h"
+
 #include <bit>
+#include <cstdint>
 #include <iterator>
 
 #include "dump/address.h"
-#include "dump/packet_dump.h"
 #include "dump/string_blocks.h"
+#include "output/print.h"
 #include "output/short_text.h"
+#include "packet/format.h"
 
 namespace {
 
@@ -94,9 +98,8 @@ static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fit
 
 }  // namespace
 
-void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
-                        const MessageStrings& strings) {
-  const unsigned char* bytes = header.bytes;
+void PrintMessageHeader(OutputBuffer& out, const MessageRecord& record) {
+  const unsigned char* bytes = record.header.bytes;
   LineWriter block = out.Reserve(kBlockRoom);
   constexpr std::size_t kAddressOffsets[] = {kMsgOrigAddrOffset, kMsgDestAddrOffset,
                                              kWrittenAddrOffset};
@@ -124,15 +127,15 @@ void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
   std::int32_t stringSize = 0;
 #pragma GCC unroll 6
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    const PaddedBytes text = strings.Text(slot);
+    const PaddedBytes text = record.strings.Text(slot);
     const auto count = static_cast<std::int32_t>(1 + text.size());
     stringSize += count;
     PrintLine(block, kStringLine, kStringLabels[slot], count, StringText<FastestStrings>{text});
   }
 
-  std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);
-  std::uint16_t paths = LoadLe16(bytes + kPathsOffset);
-  std::uint32_t textBytes = LoadLe32(bytes + kTextBytesOffset);
+  const std::uint16_t seenBys = record.seenBys;
+  const std::uint16_t paths = record.paths;
+  const std::uint32_t textBytes = record.textBytes;
   std::uint32_t seenBySize = std::uint32_t{8} * seenBys;
   std::uint32_t pathSize = std::uint32_t{8} * paths;
   std::uint64_t totalSize = std::uint64_t{kMessageHeaderSize} +

@@ -1,8 +1,10 @@
+#include "dump/packet_header.h"
+
 #include <cstring>
 
 #include "dump/address.h"
-#include "dump/packet_dump.h"
 #include "output/escape.h"
+#include "output/print.h"
 #include "packet/pstring.h"
 
 namespace {

@@ -1,14 +1,17 @@
 // The message header block: flag lines, string lines and the size summary.
 
+#include "dump/message_header.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "captured_output.h"
-#include "dump/packet_dump.h"
+#include "dump/message_record.h"
 #include "dump/string_blocks.h"
 #include "golden.h"
 #include "gtest/gtest.h"
@@ -258,18 +261,17 @@ TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
 
 // The block is written into one reservation of the most its lines can take:
 // printed with the asserts on, each line's writes must end within it. The
-// record is read as the dump reads it, its strings left in the input.
+// record is read as the dump reads it, left in the input.
 TEST_P(MessageHeaderTest, SameWithTheChecksOn) {
   TempDir dir;
   const std::string path = dir.Write("m", packet_builder::EncodeRecord(GetParam().record));
   test_support::CapturedOutput captured;
-  PacketInput input(captured.out());
+  PacketInput input([] {});
   ASSERT_TRUE(input.Open(path.c_str()));
-  MessageHeader header;
-  ASSERT_TRUE(input.ReadBytes(header.bytes, kMessageHeaderSize));
-  const MessageStrings* strings = input.ReadStrings();
-  ASSERT_TRUE(strings);
-  PrintMessageHeader(captured.out(), header, *strings);
+  bool headerRead = false;
+  const std::optional<MessageRecord> record = ReadMessageRecord(input, &headerRead);
+  ASSERT_TRUE(record);
+  PrintMessageHeader(captured.out(), *record);
   input.Close();
   // The block ends with its last size line; what follows is the lists'.
   const std::string& expected = GetParam().block;

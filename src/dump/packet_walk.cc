@@ -1,13 +1,20 @@
-#include "dump/packet_dump.h"
+#include "dump/packet_walk.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "dump/address.h"
+#include "dump/message_header.h"
+#include "dump/message_record.h"
+#include "dump/packet_header.h"
 #include "dump/text_marks.h"
 #include "dump/text_render.h"
+#include "output/print.h"
+#include "output/short_text.h"
+#include "packet/format.h"
 
 namespace {
 
@@ -79,27 +86,57 @@ char* WriteAddressLines(char* out, const unsigned char* bytes, std::uint32_t cou
   return out;
 }
 
-static_assert(kTextChunkSize <= PacketInput::kMaxRead);
+static_assert(kTextChunkSize <= PacketInput::kMaxHeld);
 
 constexpr ShortText<8> kSeenBysLabel = "SeenBys";
 constexpr ShortText<8> kPathsLabel = "Paths";
 
-}  // namespace
+// The walk of one open packet: its header, checked and shown, then its
+// records one by one, read from the input and printed to the output.
+class PacketWalk {
+ public:
+  PacketWalk(PacketInput& packet, OutputBuffer& output, bool text)
+      : input(packet), out(output), printText(text) {}
+  PacketWalk(const PacketWalk&) = delete;
+  PacketWalk& operator=(const PacketWalk&) = delete;
 
-bool PacketDump::Dump(bool printText) {
-  failed = false;
+  bool Dump();
+
+ private:
+  bool ReadPacketHeader();
+  // One record per call; false when the packet is done.
+  bool DumpNextMessage();
+  bool DumpAddressList(const ShortText<8>& label, std::uint16_t count);
+  bool DumpMessageText(std::uint32_t textBytes);
+
+  // Prints a failure line, marks the packet as failed and returns false.
+  template <FormatText F, typename... Args>
+  bool Fail(Format<F> format, const Args&... args) {
+    PrintLine(out, format, args...);
+    failed = true;
+    return false;
+  }
+
+  PacketInput& input;
+  OutputBuffer& out;
+  const bool printText;
+  bool failed = false;
+  PacketHeader packetHeader;
+};
+
+bool PacketWalk::Dump() {
   if (ReadPacketHeader()) {
     // Past an accepted header, an input is read to its end (or until the
     // output is lost and the run ends), so the read-ahead takes nothing
     // that a later open in this run would miss.
     input.ReadAhead();
-    while (!out.Lost() && DumpNextMessage(printText)) {
+    while (!out.Lost() && DumpNextMessage()) {
     }
   }
   return !failed;
 }
 
-bool PacketDump::ReadPacketHeader() {
+bool PacketWalk::ReadPacketHeader() {
   if (!input.ReadBytes(packetHeader.bytes, kPacketHeaderSize)) {
     return Fail("Can't read packet header"_fmt);
   }
@@ -119,26 +156,27 @@ bool PacketDump::ReadPacketHeader() {
 // locals: a store of an output byte may change any byte as the compiler sees
 // it, this object's references among them, which it would then load again
 // after every line.
-bool PacketDump::DumpNextMessage(bool printText) {
+bool PacketWalk::DumpNextMessage() {
   PacketInput& packet = input;
   OutputBuffer& output = out;
   if (packet.AtEnd()) return false;
   std::int64_t position = packet.position();
   PrintLine(output, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
-  if (!packet.ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
-    return Fail("Can't read message header"_fmt);
+  bool headerRead = false;
+  const std::optional<MessageRecord> record = ReadMessageRecord(packet, &headerRead);
+  if (!record) {
+    return headerRead ? Fail("Error reading message header strings"_fmt)
+                      : Fail("Can't read message header"_fmt);
   }
-  const MessageStrings* strings = packet.ReadStrings();
-  if (!strings) return Fail("Error reading message header strings"_fmt);
-  PrintMessageHeader(output, messageHeader, *strings);
-  if (!DumpAddressList(kSeenBysLabel, LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
-      !DumpAddressList(kPathsLabel, LoadLe16(messageHeader.bytes + kPathsOffset))) {
+  PrintMessageHeader(output, *record);
+  if (!DumpAddressList(kSeenBysLabel, record->seenBys) ||
+      !DumpAddressList(kPathsLabel, record->paths)) {
     return Fail("Error reading address list"_fmt);
   }
-  return DumpMessageText(printText);
+  return DumpMessageText(record->textBytes);
 }
 
-bool PacketDump::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
+bool PacketWalk::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
   if (count == 0) return true;
   PacketInput& packet = input;
   OutputBuffer& output = out;
@@ -166,9 +204,9 @@ bool PacketDump::DumpAddressList(const ShortText<8>& label, std::uint16_t count)
   return true;
 }
 
-bool PacketDump::DumpMessageText(bool printText) {
+bool PacketWalk::DumpMessageText(std::uint32_t textBytes) {
   if (printText) PrintLine(out, "\nMessage text:\n"_fmt);
-  std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
+  std::uint32_t left = textBytes;
   while (left > 0 && !out.Lost()) {
     std::uint32_t length = std::min<std::uint32_t>(left, kTextChunkSize);
     // The chunk is rendered where the read-ahead buffer holds it.
@@ -178,4 +216,10 @@ bool PacketDump::DumpMessageText(bool printText) {
     left -= length;
   }
   return true;
+}
+
+}  // namespace
+
+bool DumpOpenPacket(PacketInput& input, OutputBuffer& out, bool printText) {
+  return PacketWalk(input, out, printText).Dump();
 }

@@ -1,0 +1,63 @@
+#ifndef TARNWICK_DUMP_MESSAGE_RECORD_H_
+#define TARNWICK_DUMP_MESSAGE_RECORD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "input/packet_input.h"
+#include "input/padded_bytes.h"
+#include "packet/format.h"
+
+// A record's header where the input holds it, each field decoded at its
+// offset when it is needed.
+struct MessageHeader {
+  const unsigned char* bytes;
+};
+
+// The six strings of a record, each the bytes after its length byte (a
+// string may itself hold zero bytes), where the input holds them. Each is
+// PaddedBytes, so that a block may be read from a string's start past its
+// end.
+class MessageStrings {
+ public:
+  // Takes the six strings that follow one another from the first of bytes
+  // on, each after its length byte. REQUIRES: they lie within bytes.
+  explicit MessageStrings(PaddedBytes bytes);
+
+  PaddedBytes Text(std::size_t slot) const { return bytes_.Sub(start_[slot], length_[slot]); }
+  // The bytes the six occupy, their length bytes included.
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  PaddedBytes bytes_;
+  std::uint16_t start_[kStringCount];
+  std::uint8_t length_[kStringCount];
+};
+
+// A record as far as its strings, where the input holds them, valid until
+// its next read; and the counts of what follows them, decoded once.
+struct MessageRecord {
+  // Takes the record whose header is the first of bytes. REQUIRES: its
+  // header and strings lie within bytes.
+  explicit MessageRecord(PaddedBytes bytes);
+
+  MessageHeader header;
+  MessageStrings strings;
+  std::uint16_t seenBys;
+  std::uint16_t paths;
+  std::uint32_t textBytes;
+};
+
+// The most that a record's header and six strings take, each string a
+// length byte and up to 255 bytes: the input holds them until the last is
+// read.
+inline constexpr std::size_t kMaxRecordStart = kMessageHeaderSize + kStringCount * (1 + 255);
+static_assert(kMaxRecordStart <= PacketInput::kMaxHeld, "a record's header and strings are held");
+
+// Reads a record's header and its six strings. Nothing when a part falls
+// short, and the parts after it are not read; headerRead then tells whether
+// the header was whole.
+std::optional<MessageRecord> ReadMessageRecord(PacketInput& input, bool* headerRead);
+
+#endif  // TARNWICK_DUMP_MESSAGE_RECORD_H_
