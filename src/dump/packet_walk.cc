@@ -1,7 +1,6 @@
 #include "dump/packet_walk.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -20,26 +19,18 @@ namespace {
 
 constexpr std::uint32_t kAddressesPerLine = 5;
 
-// One to five addresses of a list, each after one space, as the text of a
-// %s. All five places are written, with no test between them: those past
-// count take the last address again, and the text ends after count, so the
-// length of a list does not choose a branch.
+// Up to five addresses of a list, each after one space, as the text of a %s.
 struct AddressGroup {
   const unsigned char* bytes;
   std::uint32_t count;
 
   static constexpr std::size_t kMaxLength = kAddressesPerLine * (1 + AddressText::kMaxLength);
   char* WriteTo(char* out) const {
-    assert(count >= 1 && count <= kAddressesPerLine);
-    const std::uint32_t last = count - 1;
-    char* ends[kAddressesPerLine];
-#pragma GCC unroll 5
-    for (std::uint32_t i = 0; i < kAddressesPerLine; ++i) {
+    for (std::uint32_t i = 0; i < count && i < kAddressesPerLine; ++i) {
       *out++ = ' ';
-      out = AddressAt(bytes + std::min(i, last) * kNetAddressSize).WriteTo(out);
-      ends[i] = out;
+      out = AddressAt(bytes + i * kNetAddressSize).WriteTo(out);
     }
-    return ends[last];
+    return out;
   }
 };
 
@@ -63,14 +54,12 @@ static_assert(ListRoom(kMostInOneRoom) <= OutputBuffer::kMaxRoom);
 static_assert(ListRoom(kMostInOneRoom + 1) > OutputBuffer::kMaxRoom);
 
 // The lines of a list of count addresses at bytes, as kAddressLine prints
-// them five by five: the lines before the last with no test between their
-// addresses, then the last, of one to five.
-// REQUIRES: count >= 1.
+// them five by five: the whole lines with no test between their addresses,
+// then the last line of fewer.
 char* WriteAddressLines(char* out, const unsigned char* bytes, std::uint32_t count) {
   constexpr std::size_t kLineBytes = kAddressesPerLine * kNetAddressSize;
-  const std::uint32_t before = (count - 1) / kAddressesPerLine;
-  const unsigned char* lastLine = bytes + before * kLineBytes;
-  for (; bytes != lastLine; bytes += kLineBytes) {
+  const unsigned char* wholeEnd = bytes + count / kAddressesPerLine * kLineBytes;
+  for (; bytes != wholeEnd; bytes += kLineBytes) {
     std::memset(out, ' ', 2);
     out += 2;
 #pragma GCC unroll 5
@@ -80,9 +69,12 @@ char* WriteAddressLines(char* out, const unsigned char* bytes, std::uint32_t cou
     }
     *out++ = '\n';
   }
-  std::memset(out, ' ', 2);
-  out = AddressGroup{bytes, count - before * kAddressesPerLine}.WriteTo(out + 2);
-  *out++ = '\n';
+  std::uint32_t rest = count % kAddressesPerLine;
+  if (rest > 0) {
+    std::memset(out, ' ', 2);
+    out = AddressGroup{bytes, rest}.WriteTo(out + 2);
+    *out++ = '\n';
+  }
   return out;
 }
 
