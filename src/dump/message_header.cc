@@ -72,17 +72,6 @@ constexpr auto kAddressLine = "   %-14s %s"_fmt;
 constexpr auto kDateLines = "   Year:          %u %u %u\n   Hour:          %u %u %u %u"_fmt;
 constexpr auto kAttributesLine = "   Attributes:    F=%02X R=%02X G=%02X"_fmt;
 constexpr auto kFlagLine = "   %-14s 1"_fmt;
-constexpr std::size_t kFlagLineRoom = LineRoom<ShortText<24>>(kFlagLine);
-// A flag's line is the same every time.
-constexpr auto kFlagTexts = [] {
-  struct {
-    ConstantLine<kFlagLineRoom> lines[std::size(kFlagLines)];
-  } table;
-  for (std::size_t i = 0; i < std::size(kFlagLines); ++i) {
-    table.lines[i] = MakeConstantLine<kFlagLineRoom>(kFlagLine, kFlagLines[i].label);
-  }
-  return table;
-}();
 constexpr auto kStringLine = "   %-10s %-3d '%s'"_fmt;
 constexpr auto kSeparator = "   ---"_fmt;
 constexpr auto kSizeLines =
@@ -91,7 +80,8 @@ constexpr auto kSizeLines =
     "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt;
 constexpr std::size_t kBlockRoom =
     std::size(kAddressLabels) * LineRoom<ShortText<16>, AddressText>(kAddressLine) +
-    LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) + std::size(kFlagLines) * kFlagLineRoom +
+    LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) +
+    std::size(kFlagLines) * LineRoom<ShortText<24>>(kFlagLine) +
     kStringCount * LineRoom<ShortText<16>, StringText<FastestStrings>>(kStringLine) +
     LineRoom<>(kSeparator) + LineRoom<>(kSizeLines);
 static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
@@ -119,7 +109,7 @@ void PrintMessageHeader(OutputBuffer& out, const MessageRecord& record) {
     set |= (std::uint32_t{bytes[attribute.byteOffset]} & attribute.named) << attribute.firstLine;
   }
   for (; set != 0; set &= set - 1) {
-    PrintLine(block, kFlagTexts.lines[std::countr_zero(set)]);
+    PrintLine(block, kFlagLine, kFlagLines[std::countr_zero(set)].label);
   }
 
   // A string's count is what it occupies in the record, its length byte
