@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "dump/address.h"
-#include "dump/string_blocks.h"
+#include "dump/string_text.h"
 #include "output/print.h"
 #include "output/short_text.h"
 #include "packet/format.h"
@@ -82,7 +82,7 @@ constexpr std::size_t kBlockRoom =
     std::size(kAddressLabels) * LineRoom<ShortText<16>, AddressText>(kAddressLine) +
     LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) +
     std::size(kFlagLines) * LineRoom<ShortText<24>>(kFlagLine) +
-    kStringCount * LineRoom<ShortText<16>, StringText<FastestStrings>>(kStringLine) +
+    kStringCount * LineRoom<ShortText<16>, StringText<FastestText>>(kStringLine) +
     LineRoom<>(kSeparator) + LineRoom<>(kSizeLines);
 static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
 
@@ -120,7 +120,7 @@ void PrintMessageHeader(OutputBuffer& out, const MessageRecord& record) {
     const PaddedBytes text = record.strings.Text(slot);
     const auto count = static_cast<std::int32_t>(1 + text.size());
     stringSize += count;
-    PrintLine(block, kStringLine, kStringLabels[slot], count, StringText<FastestStrings>{text});
+    PrintLine(block, kStringLine, kStringLabels[slot], count, StringText<FastestText>{text});
   }
 
   const std::uint16_t seenBys = record.seenBys;
