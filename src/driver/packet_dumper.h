@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "input/packet_input.h"
-#include "output/escape.h"
 #include "output/output_buffer.h"
 #include "output/print.h"
 
@@ -38,20 +37,10 @@ class PacketDumper {
   void PrintUsage();
   // Dumps one packet file; reports its own failures.
   void DumpPacket(const PathChar* path);
-  // A name from the command line as it is printed: the bytes as given, or on
-  // Windows the name in the form the output shows, escaped as EscapedName
-  // says. Valid until the next call.
-  EscapedName ShownName(const PathChar* name);
 
   bool printText = false;
   bool failed = false;   // some packet could not be dumped whole
   bool misused = false;  // the command line was misused
-#ifdef _WIN32
-  // A name converted for printing: at most 32767 UTF-16 units, each of
-  // which takes at most 4 bytes in any code page, or 10 as the escapes of a
-  // C1 control's UTF-8 bytes.
-  char shownName[10 * 32768];
-#endif
   OutputBuffer out;
   // A read that may wait, as one from a pipe does for its writer, shows
   // what came before it first.
