@@ -144,23 +144,17 @@ bool PacketWalk::ReadPacketHeader() {
   return true;
 }
 
-// The walk of a record and of a list hold the input and the output in
-// locals: a store of an output byte may change any byte as the compiler sees
-// it, this object's references among them, which it would then load again
-// after every line.
 bool PacketWalk::DumpNextMessage() {
-  PacketInput& packet = input;
-  OutputBuffer& output = out;
-  if (packet.AtEnd()) return false;
-  std::int64_t position = packet.position();
-  PrintLine(output, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
+  if (input.AtEnd()) return false;
+  std::int64_t position = input.position();
+  PrintLine(out, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
   bool headerRead = false;
-  const std::optional<MessageRecord> record = ReadMessageRecord(packet, &headerRead);
+  const std::optional<MessageRecord> record = ReadMessageRecord(input, &headerRead);
   if (!record) {
     return headerRead ? Fail("Error reading message header strings"_fmt)
                       : Fail("Can't read message header"_fmt);
   }
-  PrintMessageHeader(output, *record);
+  PrintMessageHeader(out, *record);
   if (!DumpAddressList(kSeenBysLabel, record->seenBys) ||
       !DumpAddressList(kPathsLabel, record->paths)) {
     return Fail("Error reading address list"_fmt);
@@ -170,11 +164,9 @@ bool PacketWalk::DumpNextMessage() {
 
 bool PacketWalk::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
   if (count == 0) return true;
-  PacketInput& packet = input;
-  OutputBuffer& output = out;
   if (count <= kMostInOneRoom) {
-    if (std::optional<PaddedBytes> bytes = packet.ReadHeld(count * kNetAddressSize)) {
-      LineWriter lines = output.Reserve(ListRoom(count));
+    if (std::optional<PaddedBytes> bytes = input.ReadHeld(count * kNetAddressSize)) {
+      LineWriter lines = out.Reserve(ListRoom(count));
       PrintLine(lines, kListLabel, label);
       lines.Write(
           [&bytes, count](char* at) { return WriteAddressLines(at, bytes->data(), count); });
@@ -183,14 +175,14 @@ bool PacketWalk::DumpAddressList(const ShortText<8>& label, std::uint16_t count)
   }
   // A longer list, or one that the read-ahead buffer does not hold whole,
   // is read and printed a line at a time.
-  PrintLine(output, kListLabel, label);
+  PrintLine(out, kListLabel, label);
   std::uint32_t left = count;
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
     // A line is printed only when all of its addresses were read.
-    std::optional<PaddedBytes> bytes = packet.Read(group * kNetAddressSize);
+    std::optional<PaddedBytes> bytes = input.Read(group * kNetAddressSize);
     if (!bytes) return false;
-    PrintLine(output, kAddressLine, AddressGroup{bytes->data(), group});
+    PrintLine(out, kAddressLine, AddressGroup{bytes->data(), group});
     left -= group;
   }
   return true;
