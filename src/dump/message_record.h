@@ -1,6 +1,7 @@
 #ifndef TARNWICK_DUMP_MESSAGE_RECORD_H_
 #define TARNWICK_DUMP_MESSAGE_RECORD_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,7 +58,33 @@ static_assert(kMaxRecordStart <= PacketInput::kMaxHeld, "a record's header and s
 
 // Reads a record's header and its six strings. Nothing when a part falls
 // short, and the parts after it are not read; headerRead then tells whether
-// the header was whole.
-std::optional<MessageRecord> ReadMessageRecord(PacketInput& input, bool* headerRead);
+// the header was whole. In line, and the record made where it is returned:
+// a copy would load in blocks what was just stored a byte at a time, and
+// the header block costs 2% more.
+inline std::optional<MessageRecord> ReadMessageRecord(PacketInput& input, bool* headerRead) {
+  std::optional<MessageRecord> record;
+  // Where the read-ahead buffer holds as much as a header and six strings
+  // can take, as it does all through a packet but its end, they are taken
+  // where they are: no refill can come between them.
+  if (std::optional<PaddedBytes> ahead = input.Ahead(kMaxRecordStart)) {
+    *headerRead = true;
+    record.emplace(*ahead);
+    [[maybe_unused]] const bool taken =
+        input.ReadHeld(kMessageHeaderSize + record->strings.size()).has_value();
+    assert(taken);
+    return record;
+  }
+  // Else each part is read in turn, held until the last: they follow one
+  // another from the hold's start.
+  const PacketInput::Hold hold(input);
+  *headerRead = input.Read(kMessageHeaderSize).has_value();
+  if (!*headerRead) return record;
+  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+    std::optional<PaddedBytes> length = input.Read(1);
+    if (!length || !input.Read(*length->data())) return record;
+  }
+  record.emplace(hold.Bytes());
+  return record;
+}
 
 #endif  // TARNWICK_DUMP_MESSAGE_RECORD_H_
