@@ -17,13 +17,16 @@ inline constexpr std::size_t kSeparatedStore = 8;
 namespace decimal_detail {
 
 // The digits of each value below 10000, no leading zeros, then Separator,
-// then zero bytes; the last byte is how many of them are the text. Each
-// table takes 80,000 bytes of the program's read-only data, a third of the
-// program: there is one for the zone's separator and one for the net's,
+// then zero bytes; and how many of them are digits, and how many the text.
+// Each table takes 80,000 bytes of the program's read-only data, a third of
+// the program: there is one for the zone's separator and one for the net's,
 // whose store of digits and separator at once is worth about 4% on mail,
-// and a value without a separator takes the zone's table's digits.
+// and a value without a separator takes the zone's table's digits. (Both
+// counts are kept, as a count less one would add a step to the chain of
+// each part's place on the line.)
 struct SeparatedDigits {
-  char text[kSeparatedStore - 1];
+  char text[kSeparatedStore - 2];
+  std::uint8_t digits;
   std::uint8_t length;
 };
 static_assert(sizeof(SeparatedDigits) == kSeparatedStore);
@@ -34,13 +37,13 @@ inline constexpr auto kSeparatedDigits = [] {
   } table;
   for (std::uint32_t v = 0; v < 10000; ++v) {
     SeparatedDigits& entry = table.entries[v];
-    const std::uint32_t digits = v < 10 ? 1 : table.entries[v / 10].length;
+    entry.digits = static_cast<std::uint8_t>(v < 10 ? 1 : table.entries[v / 10].digits + 1);
     std::uint32_t rest = v;
-    for (std::uint32_t i = digits; i-- > 0; rest /= 10) {
+    for (std::uint32_t i = entry.digits; i-- > 0; rest /= 10) {
       entry.text[i] = static_cast<char>('0' + rest % 10);
     }
-    entry.text[digits] = Separator;
-    entry.length = static_cast<std::uint8_t>(digits + 1);
+    entry.text[entry.digits] = Separator;
+    entry.length = static_cast<std::uint8_t>(entry.digits + 1);
   }
   return table;
 }();
@@ -71,7 +74,7 @@ inline char* WritePair(char* out, std::uint32_t value) {
 constexpr unsigned DecimalDigits(std::uint64_t value) {
   unsigned digits = 0;
   for (; value >= 10000; value /= 10000) digits += 4;
-  return digits + decimal_detail::kPlainDigits.entries[value].length - 1;
+  return digits + decimal_detail::kPlainDigits.entries[value].digits;
 }
 
 // Writes value in `digits` decimal digits at out, with leading zeros where
@@ -125,7 +128,7 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
   }
   const decimal_detail::SeparatedDigits& entry = decimal_detail::kPlainDigits.entries[value];
   std::memcpy(out, entry.text, kShortStore);
-  return out + entry.length - 1;
+  return out + entry.digits;
 }
 
 // Writes value in as many digits as it has, then Separator, and returns
