@@ -1,17 +1,14 @@
 #include "driver/shown_name.h"
 
-#include <cstddef>
-#include <string_view>
-
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
-#endif
+#include <string_view>
 
-#ifdef _WIN32
 namespace {
 
 // Names are printed in the code page the output is shown in: the console's

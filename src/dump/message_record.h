@@ -24,7 +24,17 @@ class MessageStrings {
  public:
   // Takes the six strings that follow one another from the first of bytes
   // on, each after its length byte. REQUIRES: they lie within bytes.
-  explicit MessageStrings(PaddedBytes bytes);
+  explicit MessageStrings(PaddedBytes bytes) : bytes_(bytes) {
+    std::size_t at = 0;
+    for (std::size_t slot = 0; slot < kStringCount; ++slot) {
+      length_[slot] = bytes.data()[at];
+      start_[slot] = static_cast<std::uint16_t>(at + 1);
+      at += 1 + length_[slot];
+    }
+    // The six take the first at bytes, which Sub checks lie within bytes:
+    // each string is then followed by the rest of them and their spare bytes.
+    bytes_ = bytes.Sub(0, at);
+  }
 
   PaddedBytes Text(std::size_t slot) const { return bytes_.Sub(start_[slot], length_[slot]); }
   // The bytes the six occupy, their length bytes included.
@@ -41,7 +51,12 @@ class MessageStrings {
 struct MessageRecord {
   // Takes the record whose header is the first of bytes. REQUIRES: its
   // header and strings lie within bytes.
-  explicit MessageRecord(PaddedBytes bytes);
+  explicit MessageRecord(PaddedBytes bytes)
+      : header{bytes.data()},
+        strings(bytes.Sub(kMessageHeaderSize, bytes.size() - kMessageHeaderSize)),
+        seenBys(LoadLe16(bytes.data() + kSeenBysOffset)),
+        paths(LoadLe16(bytes.data() + kPathsOffset)),
+        textBytes(LoadLe32(bytes.data() + kTextBytesOffset)) {}
 
   MessageHeader header;
   MessageStrings strings;

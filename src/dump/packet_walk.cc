@@ -6,9 +6,8 @@
 #include <optional>
 
 #include "dump/address.h"
-#include "dump/message_header.h"
+#include "dump/header_blocks.h"
 #include "dump/message_record.h"
-#include "dump/packet_header.h"
 #include "dump/text_marks.h"
 #include "dump/text_render.h"
 #include "output/print.h"

@@ -1,6 +1,6 @@
 // The message header block: flag lines, string lines and the size summary.
 
-#include "dump/message_header.h"
+#include "dump/header_blocks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,16 +1,26 @@
-#include "dump/message_header.h"
+#include "dump/header_blocks.h"
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "dump/address.h"
 #include "dump/string_text.h"
+#include "output/escape.h"
 #include "output/print.h"
 #include "output/short_text.h"
 #include "packet/format.h"
+#include "packet/pstring.h"
 
 namespace {
+
+// A text field of the packet header as shown: its text as CopyPString
+// gives it, up to the first zero byte, with control bytes made visible.
+EscapedText Shown(const char* text) {
+  return EscapedText{reinterpret_cast<const unsigned char*>(text),
+                     static_cast<std::uint8_t>(std::strlen(text))};
+}
 
 struct FlagLine {
   std::size_t byteOffset;
@@ -87,6 +97,31 @@ constexpr std::size_t kBlockRoom =
 static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
 
 }  // namespace
+
+void PrintPacketHeader(OutputBuffer& out, const PacketHeader& header) {
+  const unsigned char* bytes = header.bytes;
+  char origDomain[kDomainFieldSize];
+  char destDomain[kDomainFieldSize];
+  char productName[kProductNameFieldSize];
+  CopyPString(bytes + kOrigDomainOffset, origDomain, kDomainFieldSize);
+  CopyPString(bytes + kDestDomainOffset, destDomain, kDomainFieldSize);
+  CopyPString(bytes + kProductNameOffset, productName, kProductNameFieldSize);
+  // The password is the secret two systems share: show only how long it is.
+  char password[kPasswordFieldSize];
+  CopyPString(bytes + kPasswordOffset, password, kPasswordFieldSize);
+  std::memset(password, '*', std::strlen(password));
+
+  PrintLine(out,
+            "   MainHeaderLen:    %hu\n   SubHeaderLen:     %hu\n   OrigAddr:         "
+            "%s\n   OrigDomain:       %s\n   DestAddr:         %s\n   DestDomain:     "
+            "  %s\n   Password:         %s\n   ProductName:      %s\n   "
+            "PktVersionMajor:  %hu\n   PktVersionMinor:  %hu"_fmt,
+            LoadLe16(bytes + kMainHeaderLenOffset), LoadLe16(bytes + kSubHeaderLenOffset),
+            AddressAt(bytes + kPacketOrigAddrOffset), Shown(origDomain),
+            AddressAt(bytes + kPacketDestAddrOffset), Shown(destDomain), password,
+            Shown(productName), LoadLe16(bytes + kPktVersionMajorOffset),
+            LoadLe16(bytes + kPktVersionMinorOffset));
+}
 
 void PrintMessageHeader(OutputBuffer& out, const MessageRecord& record) {
   const unsigned char* bytes = record.header.bytes;
