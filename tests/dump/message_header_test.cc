@@ -1,7 +1,5 @@
 // The message header block: flag lines, string lines and the size summary.
 
-#include "dump/header_blocks.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "captured_output.h"
+#include "dump/header_blocks.h"
 #include "dump/message_record.h"
 #include "dump/string_text.h"
 #include "golden.h"
