@@ -1,6 +1,7 @@
 #ifndef TARNWICK_INPUT_PACKET_INPUT_H_
 #define TARNWICK_INPUT_PACKET_INPUT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -95,12 +96,12 @@ class PacketInput {
     return bytes.has_value();
   }
   // Keeps every byte read from its start on in the read-ahead buffer,
-  // through every refill, for as long as it lives; one hold at a time. A
-  // refill moves the bytes it keeps, so where they are is known only once
-  // the last is read.
+  // through every refill, for as long as it lives. A refill moves the bytes
+  // it keeps, so where they are is known only once the last is read.
   class Hold {
    public:
     explicit Hold(PacketInput& input) : input_(input) {
+      assert(!input_.holding_ && "one hold at a time");
       input_.holding_ = true;
       input_.heldStart_ = input_.start_;
     }
