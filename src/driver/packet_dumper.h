@@ -3,9 +3,7 @@
 
 #include <cstdio>
 
-#include "dump/packet_dump.h"
 #include "input/packet_input.h"
-#include "output/escape.h"
 #include "output/output_buffer.h"
 #include "output/print.h"
 
@@ -15,8 +13,8 @@ constexpr int kExitFailure = 1;  // a packet failed, or output was lost
 constexpr int kExitUsage = 2;    // no arguments, or an unknown switch
 
 // The one object of a run: it walks the command line, opens each packet in
-// turn, has it dumped, and closes it. The output, the input and the dump are
-// members, so nothing is allocated per packet or per record.
+// turn, has it dumped, and closes it. The output and the input are members,
+// so nothing is allocated per packet or per record.
 class PacketDumper {
  public:
   explicit PacketDumper(std::FILE* output = stdout) : out(output) {}
@@ -39,23 +37,14 @@ class PacketDumper {
   void PrintUsage();
   // Dumps one packet file; reports its own failures.
   void DumpPacket(const PathChar* path);
-  // A name from the command line as it is printed: the bytes as given, or on
-  // Windows the name in the form the output shows, escaped as EscapedName
-  // says. Valid until the next call.
-  EscapedName ShownName(const PathChar* name);
 
   bool printText = false;
   bool failed = false;   // some packet could not be dumped whole
   bool misused = false;  // the command line was misused
-#ifdef _WIN32
-  // A name converted for printing: at most 32767 UTF-16 units, each of
-  // which takes at most 4 bytes in any code page, or 10 as the escapes of a
-  // C1 control's UTF-8 bytes.
-  char shownName[10 * 32768];
-#endif
   OutputBuffer out;
-  PacketInput input{out};
-  PacketDump dump{input, out};
+  // A read that may wait, as one from a pipe does for its writer, shows
+  // what came before it first.
+  PacketInput input{[this] { out.Flush(); }};
 };
 
 #endif  // TARNWICK_DRIVER_PACKET_DUMPER_H_

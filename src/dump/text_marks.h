@@ -12,6 +12,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "output/escape.h"
+
 // A message's text is read, marked and rendered in chunks of this many
 // bytes, the last one shorter.
 constexpr std::size_t kTextChunkSize = 1000;
@@ -31,14 +33,17 @@ struct TextMarks {
   std::uint64_t control[kWords + 1];  // and a clear word after the end mark's
 };
 
-// The kernels that mark a chunk, search for a space and copy a block of
-// bytes, a backend for each kind of processor. Mark64 reads a whole group,
-// FirstSpace a whole block, past the last byte they are asked about.
+// The kernels that mark a chunk or a string, search for a space and copy a
+// block of bytes, a backend for each kind of processor. FirstSpace reads a
+// whole block past the last byte it is asked about.
 struct PortableText {
-  // The marks of kMarkGroup bytes, one bit a byte.
-  static std::uint64_t Mark64(const unsigned char* bytes) {
+  // The marks of N bytes, at most a group, one bit a byte, set where the
+  // byte is a control byte; the bits above the N mean nothing.
+  template <std::size_t N>
+  static std::uint64_t Mark(const unsigned char* bytes) {
+    static_assert(N <= kMarkGroup, "the marks fill at most a word");
     std::uint64_t control = 0;
-    for (std::size_t i = 0; i < kMarkGroup; ++i) control |= std::uint64_t{bytes[i] < 0x20} << i;
+    for (std::size_t i = 0; i < N; ++i) control |= std::uint64_t{IsControlByte(bytes[i])} << i;
     return control;
   }
   // The index of the first space among bytes[0, count), count if there is
@@ -59,15 +64,17 @@ struct PortableText {
 #if defined(__SSE2__)
 // Sixteen bytes at a time, wherever the compiler may use SSE2.
 struct Sse2Text {
-  static std::uint64_t Mark64(const unsigned char* bytes) {
+  template <std::size_t N>
+  static std::uint64_t Mark(const unsigned char* bytes) {
+    static_assert(N % sizeof(__m128i) == 0 && N <= kMarkGroup, "whole loads fill at most a word");
     const __m128i toTopBit = _mm_set1_epi8(0x60);
     std::uint64_t notControl = 0;
-    for (std::size_t i = 0; i < kMarkGroup; i += 16) {
+    for (std::size_t i = 0; i < N; i += sizeof(__m128i)) {
       __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
       // Plus 0x60, saturated at 0xFF, a byte has its top bit set where it
       // is 0x20 or more.
       __m128i sum = _mm_adds_epu8(x, toTopBit);
-      notControl |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(sum))} << i;
+      notControl |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(sum))} << i;
     }
     return ~notControl;
   }
@@ -100,10 +107,11 @@ void MarkText(const unsigned char* bytes, std::size_t length, TextMarks* marks) 
   marks->length = length;
   std::size_t i = 0;
   for (; i + kMarkGroup <= length; i += kMarkGroup) {
-    marks->control[i / kMarkGroup] = Backend::Mark64(bytes + i);
+    marks->control[i / kMarkGroup] = Backend::template Mark<kMarkGroup>(bytes + i);
   }
   std::uint64_t endMark = std::uint64_t{1} << (length % kMarkGroup);
-  marks->control[i / kMarkGroup] = (Backend::Mark64(bytes + i) & (endMark - 1)) | endMark;
+  marks->control[i / kMarkGroup] =
+      (Backend::template Mark<kMarkGroup>(bytes + i) & (endMark - 1)) | endMark;
   marks->control[i / kMarkGroup + 1] = 0;
 }
 

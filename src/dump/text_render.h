@@ -22,28 +22,28 @@ constexpr std::size_t kHardBreak = 85;
 // 8-byte words.
 constexpr std::size_t RunBlock(std::size_t hard) { return (hard + 1 + 7) / 8 * 8; }
 
-// The rest of a line that the shortcut breaks before a CR, which starts
+// The rest of a line that TakeToCrOrBreak breaks before a CR, which starts
 // the next line: at most this many bytes, copied as one block.
 constexpr std::size_t kRestBlock = 16;
 
 // Whether the renderer's fast paths hold for a pair of break columns: the
 // soft break comes first; the bytes from the one past it to the hard break,
-// where a space ends a line, fit one space test; the shortcut's space test,
-// from the byte past the soft break, reads no further than a run's block
-// from the line's start; and a rest that the shortcut breaks off, starting
-// a line, holds no space past the soft break.
+// where a space ends a line, fit one space test; TakeToCrOrBreak's space
+// test, from the byte past the soft break, reads no further than a run's
+// block from the line's start; and a rest that TakeToCrOrBreak breaks off,
+// starting a line, holds no space past the soft break.
 constexpr bool BreaksFitFastPaths(std::size_t soft, std::size_t hard) {
   return soft < hard && hard - soft + 1 <= kSpaceBlock && soft + kSpaceBlock <= RunBlock(hard) &&
          kRestBlock <= soft;
 }
 static_assert(BreaksFitFastPaths(kSoftBreak, kHardBreak));
 
-// The bytes of a run, or of a line that the shortcut breaks at a space, up
-// to the one past the hard break, copied as one block.
+// The bytes of a run, or of a line that TakeToCrOrBreak breaks at a space,
+// up to the one past the hard break, copied as one block.
 constexpr std::size_t kRunBlock = RunBlock(kHardBreak);
-// How far past a chunk's last byte a rendering may read: a run's block (the
-// shortcut's space test reads within it), a rest's block, the marks' last
-// group or a space test.
+// How far past a chunk's last byte a rendering may read: a run's block
+// (TakeToCrOrBreak's space test reads within it), a rest's block, the
+// marks' last group or a space test.
 constexpr std::size_t kTextReadPast = std::max({kRunBlock, kRestBlock, kMarkGroup, kSpaceBlock});
 static_assert(kTextReadPast <= PaddedBytes::kSpare, "a rendering reads past the chunk's padding");
 // How far past the lines a run's block or a rest's block may store.
@@ -69,11 +69,11 @@ class TextRenderer {
   TextRenderer(PaddedBytes text, const TextMarks& marks)
       : chunk(text.data()), length(text.size()), marksLeft(marks), mark(marksLeft.Take()) {}
 
-  // Each takes the line from fill on, and tells whether it ended it. The
-  // shortcut may end two lines at once, fill then counting the characters
-  // of both and the newline between them.
-  bool Shortcut(char* line, std::size_t& fill);
-  bool RunAndItsByte(char* line, std::size_t& fill);
+  // Each takes the line from fill on, and tells whether it ended it.
+  // TakeToCrOrBreak may end two lines at once, fill then counting the
+  // characters of both and the newline between them.
+  bool TakeToCrOrBreak(char* line, std::size_t& fill);
+  bool TakeRunToStop(char* line, std::size_t& fill);
 
   // Copies a run of count bytes as one block; the block may read past the
   // run, and store past it, by up to kRunBlock bytes.
@@ -92,8 +92,8 @@ class TextRenderer {
   std::size_t mark;
 };
 
-// Each line is taken by the shortcut at once, or else in two steps again
-// and again until it ends, the shortcut tried after each while the line
+// Each line is taken by TakeToCrOrBreak at once, or else in two steps again
+// and again until it ends, TakeToCrOrBreak tried after each while the line
 // reaches no further than the soft break.
 template <typename Backend>
 char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
@@ -102,9 +102,9 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   TextRenderer lines(text, marks);
   while (lines.i < lines.length) {
     std::size_t fill = 0;
-    if (!lines.Shortcut(line, fill)) {
-      while (!lines.RunAndItsByte(line, fill) &&
-             !(fill <= kSoftBreak && lines.Shortcut(line, fill))) {
+    if (!lines.TakeToCrOrBreak(line, fill)) {
+      while (!lines.TakeRunToStop(line, fill) &&
+             !(fill <= kSoftBreak && lines.TakeToCrOrBreak(line, fill))) {
       }
     }
     line[fill] = '\n';
@@ -113,20 +113,22 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   return line;
 }
 
-// Most lines of mail text are the same steps with a known outcome, which
-// the shortcut takes at once. Most end at a CR that no LF follows: a line
-// whose run stops at the CR, with no space past the soft break before it,
-// within the hard break; or such a line broken first at its first space
-// past the soft break, or at the hard break, before a rest of a block at
-// most, which the CR then ends as a line of its own. Neighbouring lines
-// often differ in which of the two they are, so that is no branch: one
-// space test over the bytes from the one past the soft break to the hard
-// break, and the mark, give where the line is cut and whether a newline
-// goes there, as values. The shortcut also takes a line of plain bytes
-// broken at that space, or at the hard break, with no control byte right
-// after it. REQUIRES: fill is at most kSoftBreak.
+// Takes at once a line of one of the three kinds that most lines of mail
+// text are, and tells whether it did; "|" marks where a line ends:
+//  1. a line that ends at a CR that no LF follows, within the hard break
+//     and with no space past the soft break before it:  Hi all<cr>|
+//  2. a line broken at its first space past the soft break, or at the hard
+//     break, before a rest of at most kRestBlock bytes that the CR then
+//     ends as a line of its own:                         ...the dump breaks |a line.<cr>|
+//  3. a line of plain bytes broken at such a space, or at the hard break,
+//     with no control byte right after it:               ...the dump breaks |a line that
+// Neighbouring lines often differ in which of 1 and 2 they are, so that is
+// no branch: one space test over the bytes from the one past the soft
+// break to the hard break, and the mark, give where the line is cut and
+// whether a newline goes there, as values. REQUIRES: fill <= kSoftBreak.
 template <typename Backend>
-[[gnu::always_inline]] inline bool TextRenderer<Backend>::Shortcut(char* line, std::size_t& fill) {
+[[gnu::always_inline]] inline bool TextRenderer<Backend>::TakeToCrOrBreak(char* line,
+                                                                          std::size_t& fill) {
   const std::size_t window = i + kSoftBreak - fill;  // the byte past the soft break
   const std::size_t hardStop = window + (kHardBreak - kSoftBreak);
   // The first space from the window on, or else hardStop, the byte past the
@@ -161,7 +163,7 @@ template <typename Backend>
   return false;
 }
 
-// The two steps:
+// Takes the two steps:
 //  1. a run of bytes that cannot end the line, copied at once. A byte ends
 //     a line only if it is the chunk's last, if it takes the line past the
 //     hard break, if it is a space that takes the line past the soft break,
@@ -173,7 +175,7 @@ template <typename Backend>
 //     than the hard break, or a space no further than the soft break.
 //  2. the byte the run stopped at, appended and tested against every rule.
 template <typename Backend>
-[[gnu::always_inline]] inline bool TextRenderer<Backend>::RunAndItsByte(char* line,
+[[gnu::always_inline]] inline bool TextRenderer<Backend>::TakeRunToStop(char* line,
                                                                         std::size_t& fill) {
   std::size_t stop = mark;
   std::size_t hard = i + kHardBreak - fill;  // the byte that passes the hard break

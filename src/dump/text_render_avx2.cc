@@ -24,17 +24,18 @@ namespace {
 // The marks of a group and the copy of a block, 32 bytes at a time; the
 // search for a space is the SSE2 one, a block being 16 bytes.
 struct Avx2Text : Sse2Text {
-  [[gnu::target("avx2")]] static std::uint64_t Mark64(const unsigned char* bytes) {
-    static_assert(kMarkGroup == 2 * sizeof(__m256i), "two loads mark a group");
+  // As Sse2Text's marks, 32 bytes a load.
+  template <std::size_t N>
+  [[gnu::target("avx2")]] static std::uint64_t Mark(const unsigned char* bytes) {
+    static_assert(N % sizeof(__m256i) == 0 && N <= kMarkGroup, "whole loads fill at most a word");
     const __m256i toTopBit = _mm256_set1_epi8(0x60);
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
-    // Plus 0x60, saturated at 0xFF, a byte has its top bit set where it is
-    // 0x20 or more.
-    auto notLow = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(low, toTopBit)));
-    auto notHigh =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(high, toTopBit)));
-    return ~(std::uint64_t{notLow} | std::uint64_t{notHigh} << 32);
+    std::uint64_t notControl = 0;
+    for (std::size_t i = 0; i < N; i += sizeof(__m256i)) {
+      __m256i sum = _mm256_adds_epu8(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), toTopBit);
+      notControl |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(sum))} << i;
+    }
+    return ~notControl;
   }
   // The last 32 bytes are moved last, over the end of the ones before them
   // where N is no multiple of 32.

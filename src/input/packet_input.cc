@@ -91,20 +91,6 @@ long ReadSome(int fd, unsigned char* buffer, std::size_t count) {
 
 }  // namespace
 
-std::size_t MessageStrings::LayOut(PaddedBytes bytes) {
-  const unsigned char* const first = bytes.data();
-  std::size_t at = 0;
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    length_[slot] = first[at];
-    text_[slot] = first + at + 1;
-    at += 1 + length_[slot];
-  }
-  // Every byte taken, the length bytes among them, lies before at: each
-  // string is followed by the rest of bytes and their spare bytes.
-  assert(at <= bytes.size());
-  return at;
-}
-
 bool PacketInput::Open(const PathChar* path) {
   handle_ = OpenForReading(path, &fileSize_);
   if (handle_ < 0) return false;
@@ -126,9 +112,9 @@ bool PacketInput::Fill(std::size_t count) {
   // moved to end on a kReadAlignment boundary: the largest read must fit
   // after them, for no refill to ask for 0 bytes, which would look like the
   // end of the input.
-  static_assert(kReadAlignment - 1 + kMaxRead <= kReadAheadSize);
+  static_assert(kReadAlignment - 1 + kMaxHeld <= kReadAheadSize);
   std::size_t from = holding_ ? heldStart_ : start_;
-  assert(end_ - start_ < count && start_ - from + count <= kMaxRead);
+  assert(end_ - start_ < count && start_ - from + count <= kMaxHeld);
   if (ended_) return false;
   // Each read then lands on a boundary, and so, in a regular file, does the
   // offset it reads from.
@@ -142,7 +128,7 @@ bool PacketInput::Fill(std::size_t count) {
     end_ = to + kept;
   }
   while (end_ - start_ < count) {
-    if (fileSize_ < 0) pending_.Flush();
+    if (fileSize_ < 0) beforeWait_();
     std::size_t room = exactReads_ ? count - (end_ - start_) : kReadAheadSize - end_;
     long got = ReadSome(handle_, bytes + end_, room);
     if (got <= 0) {
@@ -160,36 +146,4 @@ bool PacketInput::AtEnd() {
   // the last of them whole if its bytes have come since.
   if (fileSize_ >= 0) return position_ >= fileSize_;
   return end_ == start_ && !Fill(1);
-}
-
-const MessageStrings* PacketInput::ReadStrings() {
-  // Where the read-ahead buffer holds as much as six strings can take, as
-  // it does all through a packet but its end, they are taken where they
-  // are: no refill can come between them.
-  if (end_ - start_ >= kMaxRead) {
-    std::size_t taken = strings_.LayOut(buffer_.Bytes(start_, kMaxRead));
-    start_ += taken;
-    position_ += static_cast<std::int64_t>(taken);
-    return &strings_;
-  }
-  // Keeps the bytes from where it was made on in the read-ahead buffer,
-  // through every refill, for as long as it lives.
-  struct Hold {
-    explicit Hold(PacketInput& held) : input(held) {
-      input.holding_ = true;
-      input.heldStart_ = input.start_;
-    }
-    ~Hold() { input.holding_ = false; }
-    PacketInput& input;
-  };
-  // A refill moves the bytes it keeps, so where the strings are is known
-  // only once all six are read: they follow one another from the hold's
-  // start, each after its length byte.
-  const Hold hold(*this);
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    std::optional<PaddedBytes> length = Read(1);
-    if (!length || !Read(*length->data())) return nullptr;
-  }
-  strings_.LayOut(buffer_.Bytes(heldStart_, start_ - heldStart_));
-  return &strings_;
 }

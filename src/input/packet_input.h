@@ -1,14 +1,15 @@
 #ifndef TARNWICK_INPUT_PACKET_INPUT_H_
 #define TARNWICK_INPUT_PACKET_INPUT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "input/padded_bytes.h"
-#include "output/output_buffer.h"
-#include "packet/format.h"
 
 // The characters of a command-line argument: on Windows the wide string the
 // system passes, so that a name is never narrowed to a code page on its way
@@ -26,27 +27,6 @@ using PathChar = char;
 enum class InputKind { kRegularFile, kDirectory, kStream };
 InputKind KindOfInput(unsigned mode);
 
-// The six strings of a record, where the read-ahead buffer holds them, each
-// the bytes after its length byte (a string may itself hold zero bytes).
-// Each is PaddedBytes, so that a block may be read from a string's start
-// past its end. Only the input makes them, and they stay valid until its
-// next read.
-class MessageStrings {
- public:
-  PaddedBytes Text(std::size_t slot) const { return PaddedBytes(text_[slot], length_[slot]); }
-
- private:
-  friend class PacketInput;
-  MessageStrings() = default;
-  // Takes six strings that follow one another from the first of bytes on,
-  // each after its length byte, and gives the bytes they occupy, their
-  // length bytes included. REQUIRES: they lie within bytes.
-  std::size_t LayOut(PaddedBytes bytes);
-
-  const unsigned char* text_[kStringCount] = {};
-  std::uint8_t length_[kStringCount] = {};
-};
-
 // The open packet file, read through a read-ahead buffer. Every read is of
 // an exact count and adds it to the position, whether or not it succeeds; a
 // read that falls short prints nothing, and what did arrive is gone.
@@ -54,12 +34,13 @@ class PacketInput {
  public:
   // How much of a packet is read at a time, where it is a regular file.
   static constexpr std::size_t kReadAheadSize = std::size_t{256} * 1024;
-  // The most that one read asks for: the six strings of a record, each a
-  // length byte and up to 255 bytes, which are held until the last is read.
-  static constexpr std::size_t kMaxRead = kStringCount * (1 + 255);
+  // The most that a read asks for, with the bytes that a hold keeps before
+  // it: a small part of the read-ahead buffer, so that a refill always has
+  // room to read into after the bytes it keeps.
+  static constexpr std::size_t kMaxHeld = std::size_t{2} * 1024;
 
-  // pending is written out before each read that may wait for a writer.
-  explicit PacketInput(OutputBuffer& pending) : pending_(pending) {}
+  // beforeWait is called before each read that may wait for a writer.
+  explicit PacketInput(std::function<void()> beforeWait) : beforeWait_(std::move(beforeWait)) {}
   PacketInput(const PacketInput&) = delete;
   PacketInput& operator=(const PacketInput&) = delete;
 
@@ -80,7 +61,8 @@ class PacketInput {
   void ReadAhead() { exactReads_ = false; }
 
   // The bytes where the read-ahead buffer holds them, valid until the next
-  // read; nothing when the read falls short. REQUIRES: count <= kMaxRead.
+  // read; nothing when the read falls short. REQUIRES: count, with the bytes
+  // a hold keeps before it, is at most kMaxHeld.
   std::optional<PaddedBytes> Read(std::size_t count) {
     position_ += static_cast<std::int64_t>(count);
     if (end_ - start_ < count && !Fill(count)) {
@@ -90,14 +72,22 @@ class PacketInput {
     start_ += count;
     return buffer_.Bytes(start_ - count, count);
   }
-  // The same bytes where the read-ahead buffer holds all of them already,
-  // of any count; nothing, and nothing read, where a refill would have to
-  // come first.
-  std::optional<PaddedBytes> ReadHeld(std::size_t count) {
+  // The next count bytes where the read-ahead buffer holds all of them
+  // already, of any count, left unread; nothing where a refill would have
+  // to come first.
+  std::optional<PaddedBytes> Ahead(std::size_t count) const {
     if (end_ - start_ < count) return std::nullopt;
-    position_ += static_cast<std::int64_t>(count);
-    start_ += count;
-    return buffer_.Bytes(start_ - count, count);
+    return buffer_.Bytes(start_, count);
+  }
+  // The same bytes, read; nothing, and nothing read, where a refill would
+  // have to come first.
+  std::optional<PaddedBytes> ReadHeld(std::size_t count) {
+    std::optional<PaddedBytes> bytes = Ahead(count);
+    if (bytes) {
+      position_ += static_cast<std::int64_t>(count);
+      start_ += count;
+    }
+    return bytes;
   }
   // The same bytes copied into buffer.
   bool ReadBytes(void* buffer, std::size_t count) {
@@ -105,10 +95,27 @@ class PacketInput {
     if (bytes && count > 0) std::memcpy(buffer, bytes->data(), count);
     return bytes.has_value();
   }
-  // The six strings of a record, each a length byte and that many bytes,
-  // left where the read-ahead buffer holds them, valid until the next read;
-  // nothing when one falls short, and the strings after it are not read.
-  const MessageStrings* ReadStrings();
+  // Keeps every byte read from its start on in the read-ahead buffer,
+  // through every refill, for as long as it lives. A refill moves the bytes
+  // it keeps, so where they are is known only once the last is read.
+  class Hold {
+   public:
+    explicit Hold(PacketInput& input) : input_(input) {
+      assert(!input_.holding_ && "one hold at a time");
+      input_.holding_ = true;
+      input_.heldStart_ = input_.start_;
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() { input_.holding_ = false; }
+    // Every byte read since the hold began, valid until the next read.
+    PaddedBytes Bytes() const {
+      return input_.buffer_.Bytes(input_.heldStart_, input_.start_ - input_.heldStart_);
+    }
+
+   private:
+    PacketInput& input_;
+  };
 
  private:
   static constexpr std::size_t kReadAlignment = 64;
@@ -117,7 +124,7 @@ class PacketInput {
   // REQUIRES: fewer than count are there.
   bool Fill(std::size_t count);
 
-  OutputBuffer& pending_;
+  std::function<void()> beforeWait_;
   int handle_ = -1;
   std::int64_t fileSize_ = 0;  // -1 when it is no regular file (a pipe)
   std::int64_t position_ = 0;
@@ -129,7 +136,6 @@ class PacketInput {
   std::size_t heldStart_ = 0;
   bool ended_ = false;  // a read met the end of the input or an error
   bool exactReads_ = false;
-  MessageStrings strings_;  // the last that ReadStrings gave
   // Each read lands on a kReadAlignment boundary, for the system's copy.
   alignas(kReadAlignment) PaddedBuffer<kReadAheadSize> buffer_;
 };

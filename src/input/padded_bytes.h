@@ -8,19 +8,23 @@
 // read too, so that a block copy or a vector load may run past the last
 // byte it needs. The spare bytes are no part of the bytes, and what they
 // hold means nothing. Only a PaddedBuffer, which has them after its own,
-// makes these, and MessageStrings, of strings that lie within bytes a
-// PaddedBuffer made.
+// makes these, and Sub, of a part of them.
 class PaddedBytes {
  public:
   static constexpr std::size_t kSpare = 128;
 
   const unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
+  // The bytes [offset, offset + count) of these, padded too: the rest of
+  // these and their spare bytes follow them. REQUIRES: they lie within these.
+  PaddedBytes Sub(std::size_t offset, std::size_t count) const {
+    assert(offset <= size_ && count <= size_ - offset);
+    return PaddedBytes(data_ + offset, count);
+  }
 
  private:
   template <std::size_t N>
   friend class PaddedBuffer;
-  friend class MessageStrings;
   PaddedBytes(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
 
   const unsigned char* data_;

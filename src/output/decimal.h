@@ -10,29 +10,45 @@
 // digits first: one of fewer digits stores past its end.
 inline constexpr std::size_t kShortStore = 4;
 
+// A value below 10000 and a separator after it are written by one store of
+// this many bytes: the text first, then bytes past its end.
+inline constexpr std::size_t kSeparatedStore = 8;
+
 namespace decimal_detail {
 
-// The digits of a value below 10000, no leading zeros, then zero bytes up
-// to the store's size; and how many of them are the value's. The two sit
-// side by side, so that a value's writing looks up one entry.
-struct ShortDigits {
-  char digits[kShortStore];
-  std::uint32_t count;
+// The digits of each value below 10000, no leading zeros, then Separator,
+// then zero bytes; and how many of them are digits, and how many the text.
+// Each table takes 80,000 bytes of the program's read-only data, a third of
+// the program: there is one for the zone's separator and one for the net's,
+// whose store of digits and separator at once is worth about 4% on mail,
+// and a value without a separator takes the zone's table's digits. (Both
+// counts are kept, as a count less one would add a step to the chain of
+// each part's place on the line.)
+struct SeparatedDigits {
+  char text[kSeparatedStore - 2];
+  std::uint8_t digits;
+  std::uint8_t length;
 };
-inline constexpr auto kShortDigits = [] {
+static_assert(sizeof(SeparatedDigits) == kSeparatedStore);
+template <char Separator>
+inline constexpr auto kSeparatedDigits = [] {
   struct {
-    ShortDigits entries[10000] = {};
+    SeparatedDigits entries[10000] = {};
   } table;
   for (std::uint32_t v = 0; v < 10000; ++v) {
-    ShortDigits& entry = table.entries[v];
-    entry.count = v < 10 ? 1 : table.entries[v / 10].count + 1;
+    SeparatedDigits& entry = table.entries[v];
+    entry.digits = static_cast<std::uint8_t>(v < 10 ? 1 : table.entries[v / 10].digits + 1);
     std::uint32_t rest = v;
-    for (std::uint32_t i = entry.count; i-- > 0; rest /= 10) {
-      entry.digits[i] = static_cast<char>('0' + rest % 10);
+    for (std::uint32_t i = entry.digits; i-- > 0; rest /= 10) {
+      entry.text[i] = static_cast<char>('0' + rest % 10);
     }
+    entry.text[entry.digits] = Separator;
+    entry.length = static_cast<std::uint8_t>(entry.digits + 1);
   }
   return table;
 }();
+// The table whose digits a value without a separator takes.
+inline constexpr auto& kPlainDigits = kSeparatedDigits<':'>;
 
 // The two digits of each value below 100, a leading zero included.
 inline constexpr auto kPairs = [] {
@@ -58,7 +74,7 @@ inline char* WritePair(char* out, std::uint32_t value) {
 constexpr unsigned DecimalDigits(std::uint64_t value) {
   unsigned digits = 0;
   for (; value >= 10000; value /= 10000) digits += 4;
-  return digits + decimal_detail::kShortDigits.entries[value].count;
+  return digits + decimal_detail::kPlainDigits.entries[value].digits;
 }
 
 // Writes value in `digits` decimal digits at out, with leading zeros where
@@ -88,8 +104,9 @@ inline char* WriteDecimal(char* out, std::uint64_t value, unsigned digits) {
 
 // Writes value in as many digits as it has, and returns their end. Values
 // below 10000, which most numbers of a packet are (the parts of an
-// address, counts, dates), take one store of their table entry's digits
-// and the zero bytes after them, whatever their count.
+// address, counts, dates), take one store of the first kShortStore bytes of
+// their table entry, whatever their count: the digits, then a separator
+// and zero bytes past their end.
 // The longer values are the rare ones, and their code is laid out of the
 // way, so that a short value's runs straight through.
 // REQUIRES: out holds DecimalDigits(value) bytes, and kShortStore if more.
@@ -109,40 +126,10 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
     }
     return WriteDecimal(out, value, DecimalDigits(value));
   }
-  const decimal_detail::ShortDigits& entry = decimal_detail::kShortDigits.entries[value];
-  std::memcpy(out, entry.digits, kShortStore);
-  return out + entry.count;
+  const decimal_detail::SeparatedDigits& entry = decimal_detail::kPlainDigits.entries[value];
+  std::memcpy(out, entry.text, kShortStore);
+  return out + entry.digits;
 }
-
-// A value below 10000 and a separator after it are written by one store of
-// this many bytes: the text first, then bytes past its end.
-inline constexpr std::size_t kSeparatedStore = 8;
-
-namespace decimal_detail {
-
-// The digits of each value below 10000, then Separator, then zero bytes;
-// the last byte is how many of them are the text.
-struct SeparatedDigits {
-  char text[kSeparatedStore - 1];
-  std::uint8_t length;
-};
-template <char Separator>
-inline constexpr auto kSeparatedDigits = [] {
-  struct {
-    SeparatedDigits entries[10000] = {};
-  } table;
-  for (std::uint32_t v = 0; v < 10000; ++v) {
-    const ShortDigits& digits = kShortDigits.entries[v];
-    SeparatedDigits& entry = table.entries[v];
-    for (std::uint32_t i = 0; i < digits.count; ++i) entry.text[i] = digits.digits[i];
-    entry.text[digits.count] = Separator;
-    entry.length = static_cast<std::uint8_t>(digits.count + 1);
-  }
-  return table;
-}();
-static_assert(sizeof(SeparatedDigits) == kSeparatedStore);
-
-}  // namespace decimal_detail
 
 // Writes value in as many digits as it has, then Separator, and returns
 // their end. A value below 10000 takes one store of its table entry, the

@@ -20,7 +20,6 @@
 
 #include "output/decimal.h"
 #include "output/output_buffer.h"
-#include "output/short_text.h"
 
 // A format: a literal of the program's own, written with the suffix _fmt.
 template <std::size_t N>
@@ -388,41 +387,6 @@ constexpr std::size_t LineRoom(Format<F>) {
   return RoomOfPieces<F>(0, mostOfArgument) + 1;
 }
 
-// A line that is the same every time, made while the program is compiled:
-// the format with its %s texts, all of them ShortText, and its newline, as
-// PrintLine writes them. It is written with one copy of all Room bytes, the
-// room that LineRoom gives it.
-template <std::size_t Room>
-struct ConstantLine {
-  char text[Room] = {};
-  std::size_t length = 0;
-};
-
-template <std::size_t Room, FormatText F, std::size_t... N>
-constexpr ConstantLine<Room> MakeConstantLine(Format<F>, const ShortText<N>&... texts) {
-  using namespace print_detail;
-  static_assert(kParsed<F>.valid && kParsed<F>.textCount == kParsed<F>.conversionCount,
-                "MakeConstantLine: a format of %s conversions alone");
-  static_assert(kParsed<F>.conversionCount == sizeof...(N),
-                "MakeConstantLine: the number of texts is not the number of conversions");
-  const std::string_view values[] = {std::string_view(texts.text, texts.length)..., {}};
-  ConstantLine<Room> line;
-  // A line longer than Room stores outside its text, which does not compile.
-  auto put = [&line](char c) { line.text[line.length++] = c; };
-  for (std::size_t i = 0; i < kParsed<F>.pieceCount; ++i) {
-    const Piece& piece = kParsed<F>.pieces[i];
-    for (std::size_t k = 0; k < piece.length; ++k) put(F.text[piece.start + k]);
-    if (piece.field.conversion == 0) continue;
-    const std::string_view value = values[piece.argument];
-    const std::size_t pad = piece.field.width > value.size() ? piece.field.width - value.size() : 0;
-    for (std::size_t k = 0; !piece.field.leftJustify && k < pad; ++k) put(' ');
-    for (char c : value) put(c);
-    for (std::size_t k = 0; piece.field.leftJustify && k < pad; ++k) put(' ');
-  }
-  put('\n');
-  return line;
-}
-
 // Writes one line: the format with its arguments, then a newline.
 template <FormatText F, typename... Args>
 [[gnu::always_inline]] inline void PrintLine(OutputBuffer& out, Format<F>, const Args&... args) {
@@ -440,16 +404,6 @@ template <FormatText F, typename... Args>
                 "Print: a line of a block takes no text of any length");
   print_detail::WriteLine<F>(block, std::make_index_sequence<print_detail::kParsed<F>.pieceCount>{},
                              args...);
-}
-
-// Writes a line that is the same every time into a block's room, which
-// counts Room bytes for it.
-template <std::size_t Room>
-[[gnu::always_inline]] inline void PrintLine(LineWriter& block, const ConstantLine<Room>& line) {
-  block.Write([&line](char* at) {
-    std::memcpy(at, line.text, Room);
-    return at + line.length;
-  });
 }
 
 #endif  // TARNWICK_OUTPUT_PRINT_H_

@@ -80,10 +80,6 @@ constexpr std::size_t kMessageHeaderSize = 43;
 
 static_assert(kTextBytesOffset + sizeof(std::uint32_t) == kMessageHeaderSize, "");
 
-struct MessageHeader {
-  unsigned char bytes[kMessageHeaderSize];
-};
-
 // The six strings of a record, in record order.
 constexpr std::size_t kStringCount = 6;
 

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "captured_output.h"
-#include "dump/packet_dump.h"
-#include "dump/string_blocks.h"
+#include "dump/header_blocks.h"
+#include "dump/message_record.h"
+#include "dump/string_text.h"
 #include "golden.h"
 #include "gtest/gtest.h"
 #include "input/padded_bytes.h"
@@ -234,6 +236,17 @@ const Case kCases[] = {
          "<cr>'\n   MsgSubj:   33  ' \x7f\x80\xff" + std::string(28, 'e') +
          "'\n   EchoArea:  2   '<31>'\n" + Summary("169 a9h", "212 D4h"),
      0},
+    // The same at a mark group's edge, where a string is shown from its
+    // group or, from its length on, as EscapedText shows it.
+    {"StringsAtTheGroupEdge",
+     WithStrings({std::string(63, 'a'), std::string(64, 'b'), std::string(62, 'c') + "\x1f",
+                  std::string(63, 'd') + "\r", " \x7f\x80\xff" + std::string(59, 'e'), "\x1f"}),
+     kAddressesAndDate + kDefaultFlags + "   ReplyTo:   64  '" + std::string(63, 'a') +
+         "'\n   MsgId:     65  '" + std::string(64, 'b') + "'\n   MsgFrom:   64  '" +
+         std::string(62, 'c') + "<31>'\n   MsgTo:     65  '" + std::string(63, 'd') +
+         "<cr>'\n   MsgSubj:   64  ' \x7f\x80\xff" + std::string(59, 'e') +
+         "'\n   EchoArea:  2   '<31>'\n" + Summary("324 144h", "367 16Fh"),
+     0},
     {"EveryValueAtItsLongest", Longest(), LongestBlock(), 1},
     // The block is the header's claims; the lists then fail at once.
     {"LyingCountsAtTheirLimits", WithLyingCounts(),
@@ -259,18 +272,17 @@ TEST_P(MessageHeaderTest, WholeOutputAndStatus) {
 
 // The block is written into one reservation of the most its lines can take:
 // printed with the asserts on, each line's writes must end within it. The
-// record is read as the dump reads it, its strings left in the input.
+// record is read as the dump reads it, left in the input.
 TEST_P(MessageHeaderTest, SameWithTheChecksOn) {
   TempDir dir;
   const std::string path = dir.Write("m", packet_builder::EncodeRecord(GetParam().record));
   test_support::CapturedOutput captured;
-  PacketInput input(captured.out());
+  PacketInput input([] {});
   ASSERT_TRUE(input.Open(path.c_str()));
-  MessageHeader header;
-  ASSERT_TRUE(input.ReadBytes(header.bytes, kMessageHeaderSize));
-  const MessageStrings* strings = input.ReadStrings();
-  ASSERT_TRUE(strings);
-  PrintMessageHeader(captured.out(), header, *strings);
+  bool headerRead = false;
+  const std::optional<MessageRecord> record = ReadMessageRecord(input, &headerRead);
+  ASSERT_TRUE(record);
+  PrintMessageHeader(captured.out(), *record);
   input.Close();
   // The block ends with its last size line; what follows is the lists'.
   const std::string& expected = GetParam().block;
@@ -328,38 +340,40 @@ std::vector<Case> EachFlagAlone() {
 INSTANTIATE_TEST_SUITE_P(EachFlagAlone, MessageHeaderTest, testing::ValuesIn(EachFlagAlone()),
                          CaseName);
 
-// A string through one backend's block, or EscapedText where it does not fit.
+// A string through one backend's kernels, or EscapedText where it does not
+// fit them.
 template <typename Backend>
 char* WriteThrough(PaddedBytes string, char* out) {
   return StringText<Backend>{string}.WriteTo(out);
 }
 
 // Every backend shows each string as the plain path, EscapedText, shows it:
-// strings of every length up to past the blocks and the longest, plain or
-// with a byte to escape first, last or at either side of a block's edge. Each is
-// at the end of its buffer, so that its block reads the spare bytes after
-// it, which hold control bytes; it is shown into room of exactly the most
-// a string may take, filled with a mark first.
+// strings of every length up to past a mark group and the longest, plain or
+// with a byte to escape first, last, at either side of a block's edge or at
+// a group's end. Each is at the end of its buffer, so that its block or its
+// group reads the spare bytes after it, which hold control bytes; it is
+// shown into room of exactly the most a string may take, filled with a mark
+// first.
 TEST(StringTextTest, EveryBackendShowsWhatThePlainPathShows) {
   struct Backend {
     const char* name;
     char* (*write)(PaddedBytes, char*);
   };
   const Backend kEveryBackend[] = {
-    {"portable", &WriteThrough<PortableStrings>},
+    {"portable", &WriteThrough<PortableText>},
 #if defined(__SSE2__)
-    {"SSE2", &WriteThrough<Sse2Strings>},
+    {"SSE2", &WriteThrough<Sse2Text>},
 #endif
   };
   constexpr std::size_t kLongest = 255;
   std::vector<std::string> strings;
   const std::string kPlain = " ~\x7f\x80\x9b\xff!az";
-  for (std::size_t length = 0; length <= kTwoBlocks + 8; ++length) {
+  for (std::size_t length = 0; length <= kMarkGroup + 8; ++length) {
     std::string plain;
     for (std::size_t i = 0; i < length; ++i) plain += kPlain[i % kPlain.size()];
     strings.push_back(plain);
     for (std::size_t at :
-         {std::size_t{0}, length - 1, kStringBlock - 1, kStringBlock, kTwoBlocks - 1}) {
+         {std::size_t{0}, length - 1, kStringBlock - 1, kStringBlock, kMarkGroup - 1}) {
       if (at >= length) continue;
       for (char control : {'\0', '\r', '\n', '\x1f'}) {
         std::string escaped = plain;

@@ -13,6 +13,7 @@
 #include "golden.h"
 #include "gtest/gtest.h"
 #include "input/packet_input.h"
+#include "output/output_buffer.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 

@@ -271,7 +271,7 @@ TEST(TextRenderTest, StartUpChoiceFitsTheProcessor) {
 }
 
 // Each renderer against the rules, on the random chunks, on lines that end
-// near the breaks and on lines that the shortcut breaks before their CR.
+// near the breaks and on lines that TakeToCrOrBreak breaks before their CR.
 // The lines are built in memory of exactly the room a renderer asks for and
 // the spare room it may store into, so that a store further on is caught by
 // the sanitizer build. It is cleared to zero bytes, which no line holds,
@@ -289,7 +289,7 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
   chunks.push_back(Rep('\r', kTextChunkSize));
   // Lines broken at a space past the soft break or at the hard break
   // before a rest that a CR ends: rests up to a block and one longer, the
-  // CR the chunk's last byte, and after an escape, which the shortcut
+  // CR the chunk's last byte, and after an escape, which TakeToCrOrBreak
   // follows.
   std::string mixed;
   for (std::size_t rest = 0; rest <= kRestBlock + 1; ++rest) {
@@ -340,8 +340,8 @@ TEST(TextRenderTest, EveryKernelGivesTheLinesOfTheRules) {
 // The break columns that the fast paths rest on, and pairs that would
 // break them: a soft break after the hard one, more bytes from the soft
 // break to the hard one than one space test takes, a soft break so far on
-// that the shortcut's space test would read past a run's block, and one so
-// early that a rest's block could hold a space past it.
+// that TakeToCrOrBreak's space test would read past a run's block, and one
+// so early that a rest's block could hold a space past it.
 TEST(TextRenderTest, BreakColumnsThatFitTheFastPaths) {
   struct Row {
     std::size_t soft;

@@ -47,14 +47,12 @@ using test_support::TempDir;
 
 class ReadTest : public testing::Test {
  protected:
-  // Opens a file holding bytes; output of the dumper is thrown away.
+  // Opens a file holding bytes.
   void Open(const std::string& bytes) { ASSERT_TRUE(input_.Open(dir_.Write("f", bytes).c_str())); }
   void TearDown() override { input_.Close(); }
 
   TempDir dir_;
-  std::FILE* sink_ = std::tmpfile();
-  OutputBuffer pending_{sink_};
-  PacketInput input_{pending_};
+  PacketInput input_{[] {}};
 };
 
 TEST_F(ReadTest, ReadBytesAddsTheCountWhateverHappens) {
@@ -90,76 +88,52 @@ TEST_F(ReadTest, ReadsAcrossTheReadAheadEdge) {
 
 // A read larger than the largest that the read-ahead makes room for, after
 // the bytes a refill keeps, is stopped by its check; the largest itself is
-// whole.
+// whole. So is a read that takes a hold past the most it may keep.
 using ReadDeathTest = ReadTest;
 TEST_F(ReadDeathTest, AReadPastTheLargestIsStopped) {
-  const std::string bytes(2 * PacketInput::kMaxRead, 'x');
+  const std::string bytes(2 * PacketInput::kMaxHeld, 'x');
   Open(bytes);
-  std::optional<PaddedBytes> largest = input_.Read(PacketInput::kMaxRead);
+  std::optional<PaddedBytes> largest = input_.Read(PacketInput::kMaxHeld);
   ASSERT_TRUE(largest);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(largest->data()), largest->size()),
-            bytes.substr(0, PacketInput::kMaxRead));
-  EXPECT_DEATH(input_.Read(PacketInput::kMaxRead + 1), "kMaxRead");
+            bytes.substr(0, PacketInput::kMaxHeld));
+  EXPECT_DEATH(input_.Read(PacketInput::kMaxHeld + 1), "kMaxHeld");
+  const PacketInput::Hold hold(input_);
+  ASSERT_TRUE(input_.Read(PacketInput::kMaxHeld - 1));
+  EXPECT_DEATH(input_.Read(2), "kMaxHeld");
 }
 
-// A record's six strings as the file holds them: each a length byte and
-// its bytes.
-std::string EncodeStrings(const std::vector<std::string>& strings) {
+// A hold's bytes are every byte read since it began, however the refill
+// falls among them: reads of 1 to 7 bytes up to the most a hold may keep,
+// from a hold that begins at each of these distances before the read-ahead
+// buffer's end.
+TEST_F(ReadTest, AHoldKeepsEveryByteReadSinceItBegan) {
   std::string bytes;
-  for (const std::string& text : strings) {
-    bytes += static_cast<char>(text.size());
-    bytes += text;
+  for (std::size_t i = 0; i < PacketInput::kReadAheadSize + PacketInput::kMaxHeld; ++i) {
+    bytes.push_back(static_cast<char>(i * 13 + i / 251));
   }
-  return bytes;
-}
-
-std::vector<std::string> TextsOf(const MessageStrings& strings) {
-  std::vector<std::string> texts;
-  for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    const PaddedBytes text = strings.Text(slot);
-    texts.emplace_back(reinterpret_cast<const char*>(text.data()), text.size());
-  }
-  return texts;
-}
-
-TEST_F(ReadTest, ReadStringsAccounting) {
-  const std::vector<std::string> kStrings = {"", std::string("a\0b", 3), std::string(255, 'z'), "x",
-                                             "", std::string(1, '\0')};
-  // Then a record cut short in its fourth string, which wants 5 bytes.
-  Open(EncodeStrings(kStrings) + EncodeStrings({"p", "q", "r"}) + "\5ab");
-  const MessageStrings* strings = input_.ReadStrings();
-  ASSERT_TRUE(strings);
-  EXPECT_EQ(TextsOf(*strings), kStrings);
-  EXPECT_EQ(input_.position(), 6 + 3 + 255 + 1 + 1);
-  EXPECT_FALSE(input_.ReadStrings());
-  EXPECT_EQ(input_.position(), 266 + 3 * 2 + 1 + 5);
-}
-
-// Records of strings of every length, at every place of the read-ahead
-// buffer, its edge included: all six come back whole however the refills
-// fall among them.
-TEST_F(ReadTest, ReadStringsAcrossTheReadAheadEdge) {
-  std::string bytes;
-  std::vector<std::vector<std::string>> records;
-  for (std::size_t i = 0; bytes.size() < 3 * PacketInput::kReadAheadSize; ++i) {
-    std::vector<std::string> record;
-    for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-      std::size_t size = (i * 37 + slot * 101) % 256;
-      std::string text;
-      for (std::size_t k = 0; k < size; ++k) text.push_back(static_cast<char>('a' + (i + k) % 26));
-      record.push_back(text);
+  const std::size_t kBefore[] = {0, 1, 2, 7, 63, 64, 65, 1000, PacketInput::kMaxHeld - 1};
+  for (std::size_t before : kBefore) {
+    Open(bytes);
+    const std::size_t at = PacketInput::kReadAheadSize - before;
+    for (std::size_t left = at; left > 0;) {
+      const std::size_t read = std::min<std::size_t>(left, 1000);
+      ASSERT_TRUE(input_.Read(read));
+      left -= read;
     }
-    bytes += EncodeStrings(record);
-    records.push_back(record);
-  }
-  Open(bytes);
-  std::int64_t position = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const MessageStrings* strings = input_.ReadStrings();
-    ASSERT_TRUE(strings) << i;
-    ASSERT_EQ(TextsOf(*strings), records[i]) << i;
-    position += static_cast<std::int64_t>(EncodeStrings(records[i]).size());
-    ASSERT_EQ(input_.position(), position) << i;
+    {
+      const PacketInput::Hold hold(input_);
+      std::size_t held = 0;
+      for (std::size_t read = 1; held + read <= PacketInput::kMaxHeld; read = read % 7 + 1) {
+        ASSERT_TRUE(input_.Read(read));
+        held += read;
+      }
+      const PaddedBytes kept = hold.Bytes();
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data()), kept.size()),
+                bytes.substr(at, held))
+          << before << " bytes before the edge";
+    }
+    input_.Close();
   }
 }
 

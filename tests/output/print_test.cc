@@ -141,33 +141,6 @@ TEST(PrintTest, RightJustifiedTextsThatWriteThemselves) {
             Printf("[%6s|%7s|%14s]", "MsgId:", "MsgId:", "MsgId:"));
 }
 
-// A line made while the program is compiled is the line that PrintLine
-// writes with the same texts, shorter and longer than their fields.
-TEST(PrintTest, ConstantLinesAsPrinted) {
-  constexpr ShortText<24> kShort = "F.IsKillSent:";
-  constexpr ShortText<24> kLong = "F.IsFileAttached:";
-  constexpr ShortText<24> kEmpty = "";
-  constexpr auto kFlag = "   %-14s 1"_fmt;
-  constexpr auto kFields = "[%5s|%-3s|%s]"_fmt;
-  constexpr std::size_t kFlagRoom = LineRoom<ShortText<24>>(kFlag);
-  constexpr std::size_t kFieldsRoom =
-      LineRoom<ShortText<24>, ShortText<24>, ShortText<24>>(kFields);
-  for (const ShortText<24>& label : {kShort, kLong, kEmpty}) {
-    const std::string printed = Format(kFlag, label);
-    const auto line = MakeConstantLine<kFlagRoom>(kFlag, label);
-    EXPECT_EQ(std::string(line.text, line.length), printed);
-    Lines lines;
-    {
-      LineWriter block = lines.out().Reserve(kFlagRoom);
-      PrintLine(block, line);
-    }
-    EXPECT_EQ(lines.Text(), printed);
-  }
-  constexpr auto kLine = MakeConstantLine<kFieldsRoom>(kFields, kShort, kEmpty, kLong);
-  EXPECT_EQ(std::string(kLine.text, kLine.length), Format(kFields, kShort, kEmpty, kLong));
-  EXPECT_EQ(std::string(kLine.text, kLine.length), "[F.IsKillSent:|   |F.IsFileAttached:]\n");
-}
-
 // The most conversions a format may hold, with no %% to split a piece.
 TEST(PrintTest, TwentyThreeConversions) {
   EXPECT_EQ(Format("%d %u %x %X %d %u %x %X %d %u %x %X %d %u %x %X %d %u %x %X %s %s %s."_fmt, 1,

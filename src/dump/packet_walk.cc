@@ -1,38 +1,35 @@
-#include "dump/packet_dump.h"
+#include "dump/packet_walk.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "dump/address.h"
+#include "dump/header_blocks.h"
+#include "dump/message_record.h"
 #include "dump/text_marks.h"
 #include "dump/text_render.h"
+#include "output/print.h"
+#include "output/short_text.h"
+#include "packet/format.h"
 
 namespace {
 
 constexpr std::uint32_t kAddressesPerLine = 5;
 
-// One to five addresses of a list, each after one space, as the text of a
-// %s. All five places are written, with no test between them: those past
-// count take the last address again, and the text ends after count, so the
-// length of a list does not choose a branch.
+// Up to five addresses of a list, each after one space, as the text of a %s.
 struct AddressGroup {
   const unsigned char* bytes;
   std::uint32_t count;
 
   static constexpr std::size_t kMaxLength = kAddressesPerLine * (1 + AddressText::kMaxLength);
   char* WriteTo(char* out) const {
-    assert(count >= 1 && count <= kAddressesPerLine);
-    const std::uint32_t last = count - 1;
-    char* ends[kAddressesPerLine];
-#pragma GCC unroll 5
-    for (std::uint32_t i = 0; i < kAddressesPerLine; ++i) {
+    for (std::uint32_t i = 0; i < count && i < kAddressesPerLine; ++i) {
       *out++ = ' ';
-      out = AddressAt(bytes + std::min(i, last) * kNetAddressSize).WriteTo(out);
-      ends[i] = out;
+      out = AddressAt(bytes + i * kNetAddressSize).WriteTo(out);
     }
-    return ends[last];
+    return out;
   }
 };
 
@@ -56,14 +53,12 @@ static_assert(ListRoom(kMostInOneRoom) <= OutputBuffer::kMaxRoom);
 static_assert(ListRoom(kMostInOneRoom + 1) > OutputBuffer::kMaxRoom);
 
 // The lines of a list of count addresses at bytes, as kAddressLine prints
-// them five by five: the lines before the last with no test between their
-// addresses, then the last, of one to five.
-// REQUIRES: count >= 1.
+// them five by five: the whole lines with no test between their addresses,
+// then the last line of fewer.
 char* WriteAddressLines(char* out, const unsigned char* bytes, std::uint32_t count) {
   constexpr std::size_t kLineBytes = kAddressesPerLine * kNetAddressSize;
-  const std::uint32_t before = (count - 1) / kAddressesPerLine;
-  const unsigned char* lastLine = bytes + before * kLineBytes;
-  for (; bytes != lastLine; bytes += kLineBytes) {
+  const unsigned char* wholeEnd = bytes + count / kAddressesPerLine * kLineBytes;
+  for (; bytes != wholeEnd; bytes += kLineBytes) {
     std::memset(out, ' ', 2);
     out += 2;
 #pragma GCC unroll 5
@@ -73,33 +68,66 @@ char* WriteAddressLines(char* out, const unsigned char* bytes, std::uint32_t cou
     }
     *out++ = '\n';
   }
-  std::memset(out, ' ', 2);
-  out = AddressGroup{bytes, count - before * kAddressesPerLine}.WriteTo(out + 2);
-  *out++ = '\n';
+  std::uint32_t rest = count % kAddressesPerLine;
+  if (rest > 0) {
+    std::memset(out, ' ', 2);
+    out = AddressGroup{bytes, rest}.WriteTo(out + 2);
+    *out++ = '\n';
+  }
   return out;
 }
 
-static_assert(kTextChunkSize <= PacketInput::kMaxRead);
+static_assert(kTextChunkSize <= PacketInput::kMaxHeld);
 
 constexpr ShortText<8> kSeenBysLabel = "SeenBys";
 constexpr ShortText<8> kPathsLabel = "Paths";
 
-}  // namespace
+// The walk of one open packet: its header, checked and shown, then its
+// records one by one, read from the input and printed to the output.
+class PacketWalk {
+ public:
+  PacketWalk(PacketInput& packet, OutputBuffer& output, bool text)
+      : input(packet), out(output), printText(text) {}
+  PacketWalk(const PacketWalk&) = delete;
+  PacketWalk& operator=(const PacketWalk&) = delete;
 
-bool PacketDump::Dump(bool printText) {
-  failed = false;
+  bool Dump();
+
+ private:
+  bool ReadPacketHeader();
+  // One record per call; false when the packet is done.
+  bool DumpNextMessage();
+  bool DumpAddressList(const ShortText<8>& label, std::uint16_t count);
+  bool DumpMessageText(std::uint32_t textBytes);
+
+  // Prints a failure line, marks the packet as failed and returns false.
+  template <FormatText F, typename... Args>
+  bool Fail(Format<F> format, const Args&... args) {
+    PrintLine(out, format, args...);
+    failed = true;
+    return false;
+  }
+
+  PacketInput& input;
+  OutputBuffer& out;
+  const bool printText;
+  bool failed = false;
+  PacketHeader packetHeader;
+};
+
+bool PacketWalk::Dump() {
   if (ReadPacketHeader()) {
     // Past an accepted header, an input is read to its end (or until the
     // output is lost and the run ends), so the read-ahead takes nothing
     // that a later open in this run would miss.
     input.ReadAhead();
-    while (!out.Lost() && DumpNextMessage(printText)) {
+    while (!out.Lost() && DumpNextMessage()) {
     }
   }
   return !failed;
 }
 
-bool PacketDump::ReadPacketHeader() {
+bool PacketWalk::ReadPacketHeader() {
   if (!input.ReadBytes(packetHeader.bytes, kPacketHeaderSize)) {
     return Fail("Can't read packet header"_fmt);
   }
@@ -115,36 +143,29 @@ bool PacketDump::ReadPacketHeader() {
   return true;
 }
 
-// The walk of a record and of a list hold the input and the output in
-// locals: a store of an output byte may change any byte as the compiler sees
-// it, this object's references among them, which it would then load again
-// after every line.
-bool PacketDump::DumpNextMessage(bool printText) {
-  PacketInput& packet = input;
-  OutputBuffer& output = out;
-  if (packet.AtEnd()) return false;
-  std::int64_t position = packet.position();
-  PrintLine(output, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
-  if (!packet.ReadBytes(messageHeader.bytes, kMessageHeaderSize)) {
-    return Fail("Can't read message header"_fmt);
+bool PacketWalk::DumpNextMessage() {
+  if (input.AtEnd()) return false;
+  std::int64_t position = input.position();
+  PrintLine(out, "\nMessage at %ld %lXh\n"_fmt, position, static_cast<std::uint64_t>(position));
+  bool headerRead = false;
+  const std::optional<MessageRecord> record = ReadMessageRecord(input, &headerRead);
+  if (!record) {
+    return headerRead ? Fail("Error reading message header strings"_fmt)
+                      : Fail("Can't read message header"_fmt);
   }
-  const MessageStrings* strings = packet.ReadStrings();
-  if (!strings) return Fail("Error reading message header strings"_fmt);
-  PrintMessageHeader(output, messageHeader, *strings);
-  if (!DumpAddressList(kSeenBysLabel, LoadLe16(messageHeader.bytes + kSeenBysOffset)) ||
-      !DumpAddressList(kPathsLabel, LoadLe16(messageHeader.bytes + kPathsOffset))) {
+  PrintMessageHeader(out, *record);
+  if (!DumpAddressList(kSeenBysLabel, record->seenBys) ||
+      !DumpAddressList(kPathsLabel, record->paths)) {
     return Fail("Error reading address list"_fmt);
   }
-  return DumpMessageText(printText);
+  return DumpMessageText(record->textBytes);
 }
 
-bool PacketDump::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
+bool PacketWalk::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
   if (count == 0) return true;
-  PacketInput& packet = input;
-  OutputBuffer& output = out;
   if (count <= kMostInOneRoom) {
-    if (std::optional<PaddedBytes> bytes = packet.ReadHeld(count * kNetAddressSize)) {
-      LineWriter lines = output.Reserve(ListRoom(count));
+    if (std::optional<PaddedBytes> bytes = input.ReadHeld(count * kNetAddressSize)) {
+      LineWriter lines = out.Reserve(ListRoom(count));
       PrintLine(lines, kListLabel, label);
       lines.Write(
           [&bytes, count](char* at) { return WriteAddressLines(at, bytes->data(), count); });
@@ -153,22 +174,22 @@ bool PacketDump::DumpAddressList(const ShortText<8>& label, std::uint16_t count)
   }
   // A longer list, or one that the read-ahead buffer does not hold whole,
   // is read and printed a line at a time.
-  PrintLine(output, kListLabel, label);
+  PrintLine(out, kListLabel, label);
   std::uint32_t left = count;
   while (left > 0) {
     std::uint32_t group = left < kAddressesPerLine ? left : kAddressesPerLine;
     // A line is printed only when all of its addresses were read.
-    std::optional<PaddedBytes> bytes = packet.Read(group * kNetAddressSize);
+    std::optional<PaddedBytes> bytes = input.Read(group * kNetAddressSize);
     if (!bytes) return false;
-    PrintLine(output, kAddressLine, AddressGroup{bytes->data(), group});
+    PrintLine(out, kAddressLine, AddressGroup{bytes->data(), group});
     left -= group;
   }
   return true;
 }
 
-bool PacketDump::DumpMessageText(bool printText) {
+bool PacketWalk::DumpMessageText(std::uint32_t textBytes) {
   if (printText) PrintLine(out, "\nMessage text:\n"_fmt);
-  std::uint32_t left = LoadLe32(messageHeader.bytes + kTextBytesOffset);
+  std::uint32_t left = textBytes;
   while (left > 0 && !out.Lost()) {
     std::uint32_t length = std::min<std::uint32_t>(left, kTextChunkSize);
     // The chunk is rendered where the read-ahead buffer holds it.
@@ -178,4 +199,10 @@ bool PacketDump::DumpMessageText(bool printText) {
     left -= length;
   }
   return true;
+}
+
+}  // namespace
+
+bool DumpOpenPacket(PacketInput& input, OutputBuffer& out, bool printText) {
+  return PacketWalk(input, out, printText).Dump();
 }

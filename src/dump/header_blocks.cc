@@ -1,12 +1,26 @@
+#include "dump/header_blocks.h"
+
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "dump/address.h"
-#include "dump/packet_dump.h"
-#include "dump/string_blocks.h"
+#include "dump/string_text.h"
+#include "output/escape.h"
+#include "output/print.h"
 #include "output/short_text.h"
+#include "packet/format.h"
+#include "packet/pstring.h"
 
 namespace {
+
+// A text field of the packet header as shown: its text as CopyPString
+// gives it, up to the first zero byte, with control bytes made visible.
+EscapedText Shown(const char* text) {
+  return EscapedText{reinterpret_cast<const unsigned char*>(text),
+                     static_cast<std::uint8_t>(std::strlen(text))};
+}
 
 struct FlagLine {
   std::size_t byteOffset;
@@ -68,17 +82,6 @@ constexpr auto kAddressLine = "   %-14s %s"_fmt;
 constexpr auto kDateLines = "   Year:          %u %u %u\n   Hour:          %u %u %u %u"_fmt;
 constexpr auto kAttributesLine = "   Attributes:    F=%02X R=%02X G=%02X"_fmt;
 constexpr auto kFlagLine = "   %-14s 1"_fmt;
-constexpr std::size_t kFlagLineRoom = LineRoom<ShortText<24>>(kFlagLine);
-// A flag's line is the same every time.
-constexpr auto kFlagTexts = [] {
-  struct {
-    ConstantLine<kFlagLineRoom> lines[std::size(kFlagLines)];
-  } table;
-  for (std::size_t i = 0; i < std::size(kFlagLines); ++i) {
-    table.lines[i] = MakeConstantLine<kFlagLineRoom>(kFlagLine, kFlagLines[i].label);
-  }
-  return table;
-}();
 constexpr auto kStringLine = "   %-10s %-3d '%s'"_fmt;
 constexpr auto kSeparator = "   ---"_fmt;
 constexpr auto kSizeLines =
@@ -87,16 +90,41 @@ constexpr auto kSizeLines =
     "TextBytes:     %lu %lXh\n   Total size:    %lu %lXh"_fmt;
 constexpr std::size_t kBlockRoom =
     std::size(kAddressLabels) * LineRoom<ShortText<16>, AddressText>(kAddressLine) +
-    LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) + std::size(kFlagLines) * kFlagLineRoom +
-    kStringCount * LineRoom<ShortText<16>, StringText<FastestStrings>>(kStringLine) +
+    LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) +
+    std::size(kFlagLines) * LineRoom<ShortText<24>>(kFlagLine) +
+    kStringCount * LineRoom<ShortText<16>, StringText<FastestText>>(kStringLine) +
     LineRoom<>(kSeparator) + LineRoom<>(kSizeLines);
 static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
 
 }  // namespace
 
-void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
-                        const MessageStrings& strings) {
+void PrintPacketHeader(OutputBuffer& out, const PacketHeader& header) {
   const unsigned char* bytes = header.bytes;
+  char origDomain[kDomainFieldSize];
+  char destDomain[kDomainFieldSize];
+  char productName[kProductNameFieldSize];
+  CopyPString(bytes + kOrigDomainOffset, origDomain, kDomainFieldSize);
+  CopyPString(bytes + kDestDomainOffset, destDomain, kDomainFieldSize);
+  CopyPString(bytes + kProductNameOffset, productName, kProductNameFieldSize);
+  // The password is the secret two systems share: show only how long it is.
+  char password[kPasswordFieldSize];
+  CopyPString(bytes + kPasswordOffset, password, kPasswordFieldSize);
+  std::memset(password, '*', std::strlen(password));
+
+  PrintLine(out,
+            "   MainHeaderLen:    %hu\n   SubHeaderLen:     %hu\n   OrigAddr:         "
+            "%s\n   OrigDomain:       %s\n   DestAddr:         %s\n   DestDomain:     "
+            "  %s\n   Password:         %s\n   ProductName:      %s\n   "
+            "PktVersionMajor:  %hu\n   PktVersionMinor:  %hu"_fmt,
+            LoadLe16(bytes + kMainHeaderLenOffset), LoadLe16(bytes + kSubHeaderLenOffset),
+            AddressAt(bytes + kPacketOrigAddrOffset), Shown(origDomain),
+            AddressAt(bytes + kPacketDestAddrOffset), Shown(destDomain), password,
+            Shown(productName), LoadLe16(bytes + kPktVersionMajorOffset),
+            LoadLe16(bytes + kPktVersionMinorOffset));
+}
+
+void PrintMessageHeader(OutputBuffer& out, const MessageRecord& record) {
+  const unsigned char* bytes = record.header.bytes;
   LineWriter block = out.Reserve(kBlockRoom);
   constexpr std::size_t kAddressOffsets[] = {kMsgOrigAddrOffset, kMsgDestAddrOffset,
                                              kWrittenAddrOffset};
@@ -116,7 +144,7 @@ void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
     set |= (std::uint32_t{bytes[attribute.byteOffset]} & attribute.named) << attribute.firstLine;
   }
   for (; set != 0; set &= set - 1) {
-    PrintLine(block, kFlagTexts.lines[std::countr_zero(set)]);
+    PrintLine(block, kFlagLine, kFlagLines[std::countr_zero(set)].label);
   }
 
   // A string's count is what it occupies in the record, its length byte
@@ -124,15 +152,15 @@ void PrintMessageHeader(OutputBuffer& out, const MessageHeader& header,
   std::int32_t stringSize = 0;
 #pragma GCC unroll 6
   for (std::size_t slot = 0; slot < kStringCount; ++slot) {
-    const PaddedBytes text = strings.Text(slot);
+    const PaddedBytes text = record.strings.Text(slot);
     const auto count = static_cast<std::int32_t>(1 + text.size());
     stringSize += count;
-    PrintLine(block, kStringLine, kStringLabels[slot], count, StringText<FastestStrings>{text});
+    PrintLine(block, kStringLine, kStringLabels[slot], count, StringText<FastestText>{text});
   }
 
-  std::uint16_t seenBys = LoadLe16(bytes + kSeenBysOffset);
-  std::uint16_t paths = LoadLe16(bytes + kPathsOffset);
-  std::uint32_t textBytes = LoadLe32(bytes + kTextBytesOffset);
+  const std::uint16_t seenBys = record.seenBys;
+  const std::uint16_t paths = record.paths;
+  const std::uint32_t textBytes = record.textBytes;
   std::uint32_t seenBySize = std::uint32_t{8} * seenBys;
   std::uint32_t pathSize = std::uint32_t{8} * paths;
   std::uint64_t totalSize = std::uint64_t{kMessageHeaderSize} +
