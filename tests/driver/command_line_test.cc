@@ -696,19 +696,26 @@ std::string BigDumpPacket() {
   return EncodePacket(Header(), {record});
 }
 
+// Writes the big packet into dir and returns its dump into a file, with
+// options set to run it from dir once more, into a pipe.
+std::string BigDumpIntoAFile(const TempDir& dir, RunOptions& options) {
+  dir.Write("big.pkt", BigDumpPacket());
+  options.workDir = dir.path();
+  options.stdoutPath = dir.path() + "/expected";
+  EXPECT_EQ(RunTarnwick({"-t", "big.pkt"}, options).status, 0);
+  std::string expected = test_support::ReadFile(options.stdoutPath);
+  options.stdoutPath.clear();
+  return expected;
+}
+
 // A parent may share a pipe whose descriptor is non-blocking; while its
 // reader is slow, a write that finds the pipe full waits, and the whole
 // dump arrives.
 TEST(PipeTest, NonBlockingOutputLosesNothing) {
   TempDir dir;
-  dir.Write("big.pkt", BigDumpPacket());
   RunOptions options;
-  options.workDir = dir.path();
-  options.stdoutPath = dir.path() + "/expected";
-  ASSERT_EQ(RunTarnwick({"-t", "big.pkt"}, options).status, 0);
-  const std::string expected = test_support::ReadFile(options.stdoutPath);
+  const std::string expected = BigDumpIntoAFile(dir, options);
   std::string out;
-  options.stdoutPath.clear();
   options.nonBlockingStdout = true;
   options.readStdout = [&](int fd) {
     // The program fills the pipe long before the reader begins.
@@ -729,13 +736,8 @@ TEST(PipeTest, NonBlockingOutputLosesNothing) {
 // gets the whole dump, from a blocking pipe and from a non-blocking one.
 TEST(PipeTest, APipeThatCannotGrowGetsTheWholeDump) {
   TempDir dir;
-  dir.Write("big.pkt", BigDumpPacket());
   RunOptions options;
-  options.workDir = dir.path();
-  options.stdoutPath = dir.path() + "/expected";
-  ASSERT_EQ(RunTarnwick({"-t", "big.pkt"}, options).status, 0);
-  const std::string expected = test_support::ReadFile(options.stdoutPath);
-  options.stdoutPath.clear();
+  const std::string expected = BigDumpIntoAFile(dir, options);
   options.pipesCannotGrow = true;
   for (bool nonBlocking : {false, true}) {
     std::string out;
