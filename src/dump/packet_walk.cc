@@ -79,6 +79,18 @@ char* WriteAddressLines(char* out, const unsigned char* bytes, std::uint32_t cou
 
 static_assert(kTextChunkSize <= PacketInput::kMaxHeld);
 
+// A record's list of one kind, for the next record's list of that kind to
+// be compared with: where its bytes were read and where its text went.
+// Mail carries an echo area's records in runs, whose seen-by and path
+// lists are often those of the record before.
+struct LastList {
+  const unsigned char* bytes = nullptr;
+  const char* text = nullptr;
+  const char* textEnd = nullptr;
+  std::uint64_t refillsAndFlushes = 0;
+  std::uint32_t count = 0;  // 0 where there is none to compare with
+};
+
 constexpr ShortText<8> kSeenBysLabel = "SeenBys";
 constexpr ShortText<8> kPathsLabel = "Paths";
 
@@ -97,7 +109,7 @@ class PacketWalk {
   bool ReadPacketHeader();
   // One record per call; false when the packet is done.
   bool DumpNextMessage();
-  bool DumpAddressList(const ShortText<8>& label, std::uint16_t count);
+  bool DumpAddressList(const ShortText<8>& label, std::uint16_t count, LastList& last);
   bool DumpMessageText(std::uint32_t textBytes);
 
   // Prints a failure line, marks the packet as failed and returns false.
@@ -113,6 +125,8 @@ class PacketWalk {
   const bool printText;
   bool failed = false;
   PacketHeader packetHeader;
+  LastList lastSeenBys;
+  LastList lastPaths;
 };
 
 bool PacketWalk::Dump() {
@@ -154,24 +168,48 @@ bool PacketWalk::DumpNextMessage() {
                       : Fail("Can't read message header"_fmt);
   }
   PrintMessageHeader(out, *record);
-  if (!DumpAddressList(kSeenBysLabel, record->seenBys) ||
-      !DumpAddressList(kPathsLabel, record->paths)) {
+  if (!DumpAddressList(kSeenBysLabel, record->seenBys, lastSeenBys) ||
+      !DumpAddressList(kPathsLabel, record->paths, lastPaths)) {
     return Fail("Error reading address list"_fmt);
   }
   return DumpMessageText(record->textBytes);
 }
 
-bool PacketWalk::DumpAddressList(const ShortText<8>& label, std::uint16_t count) {
+bool PacketWalk::DumpAddressList(const ShortText<8>& label, std::uint16_t count, LastList& last) {
   if (count == 0) return true;
   if (count <= kMostInOneRoom) {
     if (std::optional<PaddedBytes> bytes = input.ReadHeld(count * kNetAddressSize)) {
       LineWriter lines = out.Reserve(ListRoom(count));
-      PrintLine(lines, kListLabel, label);
-      lines.Write(
-          [&bytes, count](char* at) { return WriteAddressLines(at, bytes->data(), count); });
+      // A list of the same bytes as the last of its kind has the same text,
+      // copied where the output buffer still holds it. The count tells most
+      // lists that differ apart, their first addresses (compared in line)
+      // most others; the last list's bytes and text are still where they
+      // were while the input has had no refill and the output no flush
+      // (both counts only grow, so their sum stays only while both do).
+      const std::uint64_t refillsAndFlushes = input.refills() + out.Flushes();
+      const bool same = count == last.count && refillsAndFlushes == last.refillsAndFlushes &&
+                        std::memcmp(bytes->data(), last.bytes, kNetAddressSize) == 0 &&
+                        std::memcmp(bytes->data(), last.bytes, count * kNetAddressSize) == 0;
+      // This list is stored as the last before its lines are made, which
+      // then have the registers to themselves.
+      const char* text = last.text;
+      const char* textEnd = last.textEnd;
+      last.bytes = bytes->data();
+      last.text = lines.Position();
+      last.refillsAndFlushes = refillsAndFlushes;
+      last.count = count;
+      if (same) {
+        lines.AppendWritten(text, textEnd);
+      } else {
+        PrintLine(lines, kListLabel, label);
+        lines.Write(
+            [&bytes, count](char* at) { return WriteAddressLines(at, bytes->data(), count); });
+      }
+      last.textEnd = lines.Position();
       return true;
     }
   }
+  last.count = 0;
   // A longer list, or one that the read-ahead buffer does not hold whole,
   // is read and printed a line at a time.
   PrintLine(out, kListLabel, label);

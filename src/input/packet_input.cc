@@ -116,6 +116,7 @@ bool PacketInput::Fill(std::size_t count) {
   std::size_t from = holding_ ? heldStart_ : start_;
   assert(end_ - start_ < count && start_ - from + count <= kMaxHeld);
   if (ended_) return false;
+  ++refills_;
   // Each read then lands on a boundary, and so, in a regular file, does the
   // offset it reads from.
   std::size_t kept = end_ - from;

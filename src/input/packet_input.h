@@ -72,6 +72,9 @@ class PacketInput {
     start_ += count;
     return buffer_.Bytes(start_ - count, count);
   }
+  // How many refills there were. Bytes that a read gave stay where they are,
+  // unchanged, for as long as this stays the same.
+  std::uint64_t refills() const { return refills_; }
   // The next count bytes where the read-ahead buffer holds all of them
   // already, of any count, left unread; nothing where a refill would have
   // to come first.
@@ -134,6 +137,7 @@ class PacketInput {
   std::size_t end_ = 0;
   bool holding_ = false;
   std::size_t heldStart_ = 0;
+  std::uint64_t refills_ = 0;
   bool ended_ = false;  // a read met the end of the input or an error
   bool exactReads_ = false;
   // Each read lands on a kReadAlignment boundary, for the system's copy.

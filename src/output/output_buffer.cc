@@ -75,6 +75,7 @@ char* OutputBuffer::WriteThrough(char* at, std::string_view text, std::size_t re
 
 void OutputBuffer::Flush() {
   if (error_ == 0 && fill_ > 0 && !WriteAll(stream_, buffer_, fill_)) error_ = errno ? errno : EIO;
+  ++flushes_;
   fill_ = 0;
 }
 

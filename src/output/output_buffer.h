@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -44,6 +45,9 @@ class OutputBuffer {
   bool FinishedCleanly();
   // True once a write failed: nothing more will arrive.
   bool Lost() const { return error_ != 0; }
+  // How many times the buffer was emptied: what it holds stays where it is
+  // while this stays the same.
+  std::uint64_t Flushes() const { return flushes_; }
   // The system's error number of the failed write.
   int error() const { return error_; }
 
@@ -56,6 +60,7 @@ class OutputBuffer {
   std::FILE* stream_;
   int error_ = 0;
   std::size_t fill_ = 0;
+  std::uint64_t flushes_ = 0;
   char buffer_[kCapacity + kSpareRoom];
 };
 
@@ -79,6 +84,17 @@ class LineWriter {
   template <typename Writer>
   void Write(Writer write) {
     at_ = write(at_);
+    assert(at_ <= limit_);
+  }
+  // Where the next byte goes.
+  const char* Position() const { return at_; }
+  // Copies the bytes [from, end) written earlier, which the buffer holds
+  // while its Flushes() stays the same. REQUIRES: it stayed the same since
+  // they were written.
+  void AppendWritten(const char* from, const char* end) {
+    assert(out_.buffer_ <= from && from <= end && end <= at_);
+    std::memcpy(at_, from, static_cast<std::size_t>(end - from));
+    at_ += end - from;
     assert(at_ <= limit_);
   }
   // A text of any length, and room for rest more bytes after it: copied in

@@ -15,6 +15,7 @@
 #include "golden.h"
 #include "gtest/gtest.h"
 #include "input/packet_input.h"
+#include "output/output_buffer.h"
 #include "packet_builder.h"
 #include "run_tarnwick.h"
 
@@ -156,6 +157,66 @@ TEST(AddressListTest, ListsAcrossTheReadAheadEdge) {
     Record cutRecord = WithLists(kSeenBys, {{1, 100, 7, 3}, {1, 100, 1, 0}});
     ExpectDump(dir, {filler, cutRecord}, "cut " + std::to_string(cut));
   }
+}
+
+// A list of the same bytes as the same list of the record before has the
+// same lines, and one that differs anywhere, its count or any of its bytes
+// (the last one's among them), has its own; each pair of records here is
+// a list and then the next record's, in both lists, so that a path list
+// follows a seen-by list of the same bytes too.
+TEST(AddressListTest, ListsLikeTheRecordBefore) {
+  TempDir dir;
+  const std::vector<Address> kList = MixedAddresses(12);
+  std::vector<Address> lastByte = kList;
+  lastByte.back().point ^= 0x100;  // the list's last byte, the point's high one
+  std::vector<Address> firstByte = kList;
+  firstByte.front().zone ^= 1;
+  std::vector<Address> oneMore = kList;
+  oneMore.push_back(kList.back());
+  const std::vector<Address> kShort = {{2, 5020, 1042, 0}};
+  const std::vector<std::pair<std::vector<Address>, std::vector<Address>>> kPairs = {
+      {kList, kList},   {kList, lastByte}, {lastByte, kList}, {kList, firstByte},
+      {kList, oneMore}, {oneMore, kList},  {kShort, kShort},  {kShort, {{2, 5020, 1042, 1}}},
+      {kList, {}},      {{}, kList},       {kList, kList},    {kList, kList},
+  };
+  std::vector<Record> records;
+  for (const auto& [first, second] : kPairs) {
+    records.push_back(WithLists(first, first));
+    records.push_back(WithLists(second, second));
+  }
+  ExpectDump(dir, records, "lists like the record before");
+}
+
+// Every record carries the same lists, and their lines are many times the
+// output buffer: each time it is written out, between two equal lists, the
+// list after it is made again from its bytes.
+TEST(AddressListTest, EqualListsAcrossWritesOfTheOutput) {
+  TempDir dir;
+  const std::vector<Address> kSeenBys = MixedAddresses(85);
+  const std::vector<Address> kPaths = MixedAddresses(3);
+  std::vector<Record> records(1500, WithLists(kSeenBys, kPaths));
+  ASSERT_GT(records.size() * ListLines("SeenBys", kSeenBys).size(), 4 * OutputBuffer::kCapacity);
+  ExpectDump(dir, records, "equal lists across writes of the output");
+}
+
+// Records whose texts, not shown, take many times the read-ahead buffer,
+// two by two of the same lists: after each refill, the list after it is
+// compared as the bytes it reads anew, not where the last list's were,
+// which the refill filled with those of a text. There, one text's bytes
+// are all those of the address 257:257/257.257 that the list after it
+// holds.
+TEST(AddressListTest, ListsAcrossRefills) {
+  TempDir dir;
+  const Address kOnes{0x101, 0x101, 0x101, 0x101};
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < 80; ++i) {
+    Record record = i / 2 % 2 == 0 ? WithLists(MixedAddresses(40), MixedAddresses(2))
+                                   : WithLists(std::vector<Address>(40, kOnes), {kOnes, kOnes});
+    record.text = std::string(20000, '\x01');
+    records.push_back(record);
+  }
+  ASSERT_GT(records.size() * EncodeRecord(records[0]).size(), 4 * PacketInput::kReadAheadSize);
+  ExpectDump(dir, records, "lists across refills");
 }
 
 }  // namespace
