@@ -22,55 +22,31 @@ EscapedText Shown(const char* text) {
                      static_cast<std::uint8_t>(std::strlen(text))};
 }
 
-struct FlagLine {
-  std::size_t byteOffset;
-  std::uint8_t mask;
-  ShortText<24> label;
-};
-
-// One line per named attribute bit, in this order; unnamed bits show only
-// in the hexadecimal attribute bytes.
-constexpr FlagLine kFlagLines[] = {
-    {kFOffset, kIsKillSent, "F.IsKillSent:"},
-    {kFOffset, kIsFileAttached, "F.IsFileAttached:"},
-    {kFOffset, kIsFileRequest, "F.IsFileRequest:"},
-    {kFOffset, kIsTruncFile, "F.IsTruncFile:"},
-    {kFOffset, kIsKillFile, "F.IsKillFile:"},
-    {kROffset, kIsCrash, "R.IsCrash:"},
-    {kROffset, kIsHold, "R.IsHold:"},
-    {kROffset, kIsDirect, "R.IsDirect:"},
-    {kROffset, kIsExclusive, "R.IsExclusive:"},
-    {kROffset, kIsImmediate, "R.IsImmediate:"},
-    {kGOffset, kIsLocal, "G.IsLocal:"},
-    {kGOffset, kIsSent, "G.IsSent:"},
-    {kGOffset, kIsPrivate, "G.IsPrivate:"},
-    {kGOffset, kIsOrphan, "G.IsOrphan:"},
-};
-
-// Where the lines of kFlagLines come from: each attribute byte's named
-// bits are its lowest ones, and their lines follow one another in the
-// order of the bits, from firstLine on.
+// One line per named attribute bit that is set, in this order: the named
+// bits of each attribute byte are its lowest ones, and their lines follow
+// one another in the order of the bits. Unnamed bits show only in the
+// hexadecimal attribute bytes.
 struct AttributeByte {
   std::size_t byteOffset;
   std::uint8_t named;
-  unsigned firstLine;
 };
-constexpr AttributeByte kAttributeBytes[] = {
-    {kFOffset, 0x1F, 0}, {kROffset, 0x1F, 5}, {kGOffset, 0x0F, 10}};
-
-constexpr bool AttributeBytesGiveFlagLines() {
-  std::size_t lines = 0;
-  for (const AttributeByte& attribute : kAttributeBytes) {
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      if ((attribute.named >> bit & 1) == 0) continue;
-      const FlagLine& line = kFlagLines[attribute.firstLine + bit];
-      if (line.byteOffset != attribute.byteOffset || line.mask != 1u << bit) return false;
-      ++lines;
-    }
-  }
-  return lines == std::size(kFlagLines);
-}
-static_assert(AttributeBytesGiveFlagLines(), "kAttributeBytes does not match kFlagLines");
+constexpr AttributeByte kAttributeBytes[] = {{kFOffset, 0x1F}, {kROffset, 0x1F}, {kGOffset, 0x0F}};
+constexpr ShortText<24> kFlagLabels[] = {
+    // F's bits 0x01 to 0x10
+    "F.IsKillSent:", "F.IsFileAttached:", "F.IsFileRequest:", "F.IsTruncFile:", "F.IsKillFile:",
+    // R's bits 0x01 to 0x10
+    "R.IsCrash:", "R.IsHold:", "R.IsDirect:", "R.IsExclusive:", "R.IsImmediate:",
+    // G's bits 0x01 to 0x08
+    "G.IsLocal:", "G.IsSent:", "G.IsPrivate:", "G.IsOrphan:"};
+static_assert(
+    [] {
+      std::size_t named = 0;
+      for (const AttributeByte& attribute : kAttributeBytes) {
+        named += static_cast<std::size_t>(std::popcount(attribute.named));
+      }
+      return named;
+    }() == std::size(kFlagLabels),
+    "a label for each named bit");
 
 constexpr ShortText<16> kStringLabels[kStringCount] = {
     "ReplyTo:", "MsgId:", "MsgFrom:", "MsgTo:", "MsgSubj:", "EchoArea:"};
@@ -91,7 +67,7 @@ constexpr auto kSizeLines =
 constexpr std::size_t kBlockRoom =
     std::size(kAddressLabels) * LineRoom<ShortText<16>, AddressText>(kAddressLine) +
     LineRoom<>(kDateLines) + LineRoom<>(kAttributesLine) +
-    std::size(kFlagLines) * LineRoom<ShortText<24>>(kFlagLine) +
+    std::size(kFlagLabels) * LineRoom<ShortText<24>>(kFlagLine) +
     kStringCount * LineRoom<ShortText<16>, StringText<FastestText>>(kStringLine) +
     LineRoom<>(kSeparator) + LineRoom<>(kSizeLines);
 static_assert(kBlockRoom <= OutputBuffer::kMaxRoom, "a record's header block fits one reservation");
@@ -138,13 +114,15 @@ void PrintMessageHeader(OutputBuffer& out, const MessageRecord& record) {
             bytes[kDateByte2Offset], bytes[kHourOffset], bytes[kTimeByte1Offset],
             bytes[kTimeByte2Offset], bytes[kTimeByte3Offset]);
   PrintLine(block, kAttributesLine, bytes[kFOffset], bytes[kROffset], bytes[kGOffset]);
-  // The named flags that are set, one bit for each line of kFlagLines.
+  // The named flags that are set, one bit for each label of kFlagLabels.
   std::uint32_t set = 0;
+  unsigned firstLabel = 0;
   for (const AttributeByte& attribute : kAttributeBytes) {
-    set |= (std::uint32_t{bytes[attribute.byteOffset]} & attribute.named) << attribute.firstLine;
+    set |= (std::uint32_t{bytes[attribute.byteOffset]} & attribute.named) << firstLabel;
+    firstLabel += static_cast<unsigned>(std::popcount(attribute.named));
   }
   for (; set != 0; set &= set - 1) {
-    PrintLine(block, kFlagLine, kFlagLines[std::countr_zero(set)].label);
+    PrintLine(block, kFlagLine, kFlagLabels[std::countr_zero(set)]);
   }
 
   // A string's count is what it occupies in the record, its length byte

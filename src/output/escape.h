@@ -35,16 +35,6 @@ inline char* AppendEscape(char* out, unsigned char byte) {
   return out + kEscapeLength;
 }
 
-// True when one of the eight bytes of word is below 0x20. Subtracting 0x20
-// from every byte borrows into a clear top bit only where a byte was below
-// 0x20 or a lower byte borrowed, and the lowest byte that is below 0x20
-// always does; so the test is exact for the word as a whole.
-inline bool HasControlByte(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kTops = 0x8080808080808080u;
-  return ((word - kOnes * 0x20) & ~word & kTops) != 0;
-}
-
 // Up to 255 bytes of a packet in their visible form, as the text of a %s:
 // the strings of a record and the text fields of the packet header.
 struct EscapedText {
@@ -53,34 +43,16 @@ struct EscapedText {
 
   static constexpr std::size_t kMaxLength = kEscapeLength * 255;
 
-  // Plain text, as most strings are from end to end, is copied eight bytes
-  // at a time, the last eight overlapping those before them; from the first
-  // word that holds a control byte on, the bytes go one at a time. It is
-  // in line, as the header block of every record writes six of them.
+  // A byte at a time: the dump copies a record's plain strings in blocks
+  // itself and hands on only what follows the first group of a string that
+  // holds a byte to escape, and the packet header's fields are few.
   char* WriteTo(char* out) const {
     // The members in locals: a store through out may change any byte, this
     // text's own among them as the compiler sees it, and they would be
     // loaded again after each store.
     const unsigned char* const in = bytes;
     const std::size_t length = count;
-    std::size_t i = 0;
-    if (length >= 8) {
-      std::uint64_t word;
-      for (; i + 8 < length; i += 8) {
-        std::memcpy(&word, in + i, sizeof(word));
-        if (HasControlByte(word)) break;
-        std::memcpy(out + i, &word, sizeof(word));
-      }
-      if (i + 8 >= length) {
-        std::memcpy(&word, in + length - 8, sizeof(word));
-        if (!HasControlByte(word)) {
-          std::memcpy(out + length - 8, &word, sizeof(word));
-          return out + length;
-        }
-      }
-    }
-    out += i;
-    for (; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
       unsigned char byte = in[i];
       if (IsControlByte(byte)) {
         out = AppendEscape(out, byte);

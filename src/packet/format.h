@@ -83,22 +83,4 @@ static_assert(kTextBytesOffset + sizeof(std::uint32_t) == kMessageHeaderSize, ""
 // The six strings of a record, in record order.
 constexpr std::size_t kStringCount = 6;
 
-enum StringSlot { kReplyTo, kMsgId, kMsgFrom, kMsgTo, kMsgSubj, kEchoArea };
-
-// Attribute bits of the three attribute bytes F, R and G.
-constexpr std::uint8_t kIsKillSent = 0x01;      // F
-constexpr std::uint8_t kIsFileAttached = 0x02;  // F
-constexpr std::uint8_t kIsFileRequest = 0x04;   // F
-constexpr std::uint8_t kIsTruncFile = 0x08;     // F
-constexpr std::uint8_t kIsKillFile = 0x10;      // F
-constexpr std::uint8_t kIsCrash = 0x01;         // R
-constexpr std::uint8_t kIsHold = 0x02;          // R
-constexpr std::uint8_t kIsDirect = 0x04;        // R
-constexpr std::uint8_t kIsExclusive = 0x08;     // R
-constexpr std::uint8_t kIsImmediate = 0x10;     // R
-constexpr std::uint8_t kIsLocal = 0x01;         // G
-constexpr std::uint8_t kIsSent = 0x02;          // G
-constexpr std::uint8_t kIsPrivate = 0x04;       // G
-constexpr std::uint8_t kIsOrphan = 0x08;        // G
-
 #endif  // TARNWICK_PACKET_FORMAT_H_

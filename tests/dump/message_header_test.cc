@@ -348,12 +348,11 @@ char* WriteThrough(PaddedBytes string, char* out) {
 }
 
 // Every backend shows each string as the plain path, EscapedText, shows it:
-// strings of every length up to past a mark group and the longest, plain or
-// with a byte to escape first, last, at either side of a block's edge or at
-// a group's end. Each is at the end of its buffer, so that its block or its
-// group reads the spare bytes after it, which hold control bytes; it is
-// shown into room of exactly the most a string may take, filled with a mark
-// first.
+// strings of every length up to the longest, plain or with a byte to escape
+// first, last, or at either side of a block's edge or of each group's edge.
+// Each is at the end of its buffer, so that its block or its group reads
+// the spare bytes after it, which hold control bytes; it is shown into room
+// of exactly the most a string may take, filled with a mark first.
 TEST(StringTextTest, EveryBackendShowsWhatThePlainPathShows) {
   struct Backend {
     const char* name;
@@ -368,12 +367,13 @@ TEST(StringTextTest, EveryBackendShowsWhatThePlainPathShows) {
   constexpr std::size_t kLongest = 255;
   std::vector<std::string> strings;
   const std::string kPlain = " ~\x7f\x80\x9b\xff!az";
-  for (std::size_t length = 0; length <= kMarkGroup + 8; ++length) {
+  for (std::size_t length = 0; length <= kLongest; ++length) {
     std::string plain;
     for (std::size_t i = 0; i < length; ++i) plain += kPlain[i % kPlain.size()];
     strings.push_back(plain);
     for (std::size_t at :
-         {std::size_t{0}, length - 1, kStringBlock - 1, kStringBlock, kMarkGroup - 1}) {
+         {std::size_t{0}, length - 1, kStringBlock - 1, kStringBlock, kMarkGroup - 1, kMarkGroup,
+          2 * kMarkGroup - 1, 2 * kMarkGroup, 3 * kMarkGroup - 1, 3 * kMarkGroup}) {
       if (at >= length) continue;
       for (char control : {'\0', '\r', '\n', '\x1f'}) {
         std::string escaped = plain;
