@@ -30,6 +30,7 @@ struct SeparatedDigits {
   std::uint8_t length;
 };
 static_assert(sizeof(SeparatedDigits) == kSeparatedStore);
+static_assert(kShortStore <= sizeof(SeparatedDigits::text), "a short store reads its entry's text");
 template <char Separator>
 inline constexpr auto kSeparatedDigits = [] {
   struct {
