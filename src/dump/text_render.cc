@@ -10,7 +10,8 @@ static_assert(kTextRoom <= OutputBuffer::kMaxRoom && kTextWritePast <= OutputBuf
 bool HasAvx2() {
 #if defined(TARNWICK_TEXT_AVX2)
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  // The AVX2 renderer counts bits with BMI1's instructions too.
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0;
 #else
   return false;
 #endif

@@ -212,8 +212,8 @@ template <typename Backend>
 // one that every chunk takes: chosen once, at start-up, from what the
 // processor has. Where the build defines TARNWICK_TEXT_AVX2, on x86-64 but
 // not on Windows (whose compiler keeps 32-byte values on a stack it does not
-// align to them), one is built for AVX2, in a file of its own, with marks of
-// its own.
+// align to them), one is built for AVX2 and BMI1, in a file of its own, with
+// marks of its own.
 #if defined(TARNWICK_TEXT_AVX2) != (defined(__x86_64__) && !defined(_WIN32))
 #error "TARNWICK_TEXT_AVX2 is defined for x86-64 builds but those for Windows, and for no other"
 #endif

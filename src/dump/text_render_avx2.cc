@@ -1,5 +1,8 @@
 // The text renderer for processors with AVX2, which the start-up choice in
-// text_render.cc takes where the processor has it.
+// text_render.cc takes where the processor has it, and BMI1 with it. The
+// entry point is compiled for BMI1 too: its counts of a word's zero bits
+// and the indices made of them then need no widening and no care for a
+// zero word.
 //
 // This file is compiled for the baseline processor, like every other: only
 // the functions marked with the avx2 target are compiled for AVX2. Each of
@@ -56,7 +59,7 @@ struct Avx2Text : Sse2Text {
 
 }  // namespace
 
-[[gnu::target("avx2"), gnu::flatten]] char* RenderLinesAvx2(PaddedBytes chunk, char* line) {
+[[gnu::target("avx2,bmi"), gnu::flatten]] char* RenderLinesAvx2(PaddedBytes chunk, char* line) {
   return TextRenderer<Avx2Text>::RenderLines(chunk, line);
 }
 

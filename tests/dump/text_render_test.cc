@@ -236,7 +236,7 @@ TEST(TextRenderTest, SameLinesAsTheRulesByteByByte) {
 bool HasAvx2() {
 #if defined(TARNWICK_TEXT_AVX2)
   __builtin_cpu_init();  // the backends' table is filled in before main
-  return __builtin_cpu_supports("avx2") != 0;
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0;
 #else
   return false;
 #endif
