@@ -72,6 +72,7 @@ class TextRenderer {
   // Each takes the line from fill on, and tells whether it ended it.
   // TakeToCrOrBreak may end two lines at once, fill then counting the
   // characters of both and the newline between them.
+  bool TakeLeadingControl(char* line, std::size_t& fill);
   bool TakeToCrOrBreak(char* line, std::size_t& fill);
   bool TakeRunToStop(char* line, std::size_t& fill);
 
@@ -92,9 +93,12 @@ class TextRenderer {
   std::size_t mark;
 };
 
-// Each line is taken by TakeToCrOrBreak at once, or else in two steps again
-// and again until it ends, TakeToCrOrBreak tried after each while the line
-// reaches no further than the soft break.
+// Each line is taken by TakeToCrOrBreak at once; or, where that fails at a
+// control byte the line starts with, by its escape and TakeToCrOrBreak; or
+// else in two steps again and again until it ends, TakeToCrOrBreak tried
+// after each while the line reaches no further than the soft break. The
+// lines TakeToCrOrBreak takes at once, most of them, never test for the
+// leading control byte.
 template <typename Backend>
 char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   TextMarks marks;
@@ -102,7 +106,8 @@ char* TextRenderer<Backend>::RenderLines(PaddedBytes text, char* line) {
   TextRenderer lines(text, marks);
   while (lines.i < lines.length) {
     std::size_t fill = 0;
-    if (!lines.TakeToCrOrBreak(line, fill)) {
+    if (!lines.TakeToCrOrBreak(line, fill) &&
+        !(lines.TakeLeadingControl(line, fill) && lines.TakeToCrOrBreak(line, fill))) {
       while (!lines.TakeRunToStop(line, fill) &&
              !(fill <= kSoftBreak && lines.TakeToCrOrBreak(line, fill))) {
       }
@@ -161,6 +166,30 @@ template <typename Backend>
     return true;
   }
   return false;
+}
+
+// Takes the control byte a line starts with, where it is neither CR nor LF
+// nor the chunk's last byte, as TakeRunToStop would: its escape, which ends
+// no line this early, only one past the hard break. Tells whether it did,
+// TakeToCrOrBreak then going on from the byte after it, so that a kludge
+// line, <01>MSGID: ...<cr>, is taken in two steps. Its tests make one
+// branch, not four, which is mispredicted less where kludges and other
+// lines mix. The byte at the mark, the one at i where the line starts with
+// a control byte, may be one of the padding's, at the end mark.
+// REQUIRES: fill is 0.
+template <typename Backend>
+[[gnu::always_inline]] inline bool TextRenderer<Backend>::TakeLeadingControl(char* line,
+                                                                             std::size_t& fill) {
+  static_assert(kEscapeLength <= kSoftBreak, "TakeToCrOrBreak may follow the escape");
+  static_assert(kTextReadPast >= 1, "the byte at the end mark may be read");
+  assert(fill == 0 && mark <= length);
+  const unsigned char first = chunk[mark];
+  if ((mark != i) | (i == last) | (first == kCr) | (first == kLf)) return false;
+  AppendEscape(line, first);
+  fill = kEscapeLength;
+  ++i;
+  mark = marksLeft.Take();
+  return true;
 }
 
 // Takes the two steps:
